@@ -1,0 +1,86 @@
+// Source positions, the position carrier every token, node and symbol derives from, and the
+// engine's one error type.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace kuv {
+
+// Zero-based line (count of U+000A before the point) and column (UTF-16 code units since the
+// last line feed). -1 in both means "no position".
+struct Position {
+    int linePosition = -1;
+    int characterPosition = -1;
+
+    friend bool operator==(const Position&, const Position&) = default;
+};
+
+class DebugInfoProvider {
+public:
+    Position start;
+    Position end;
+
+    DebugInfoProvider() = default;
+    DebugInfoProvider(Position s, Position e) : start(s), end(e) {}
+    virtual ~DebugInfoProvider() = default;
+
+    // Anything answering linePosition()/characterPosition() (the lexer does) or a Position.
+    template <class Source>
+    DebugInfoProvider& inheritStartPositionFrom(const Source& p) {
+        start = positionOf(p);
+        return *this;
+    }
+    template <class Source>
+    DebugInfoProvider& inheritEndPositionFrom(const Source& p) {
+        end = positionOf(p);
+        return *this;
+    }
+    DebugInfoProvider& inheritPositionFrom(const DebugInfoProvider& q) {
+        start = q.start;
+        end = q.end;
+        return *this;
+    }
+
+private:
+    static Position positionOf(const Position& p) { return p; }
+    template <class Source>
+    static Position positionOf(const Source& s) {
+        return Position{s.linePosition(), s.characterPosition()};
+    }
+};
+
+// A fault in the user's program (or, with "Program error:" texts, an internal fault). Failures
+// that carry no position ("Μη πεπερασμένο αριθμητικό αποτέλεσμα.", input conversion errors) are
+// KUVErrors whose start and end are (-1, -1): the reporting side shows the line only when
+// start.linePosition >= 0.
+class KUVError : public std::exception, public DebugInfoProvider {
+public:
+    std::u16string message;
+
+    KUVError(const DebugInfoProvider& provider, std::u16string msg);
+    explicit KUVError(std::u16string msg);  // no position
+    KUVError(Position s, Position e, std::u16string msg);
+
+    const char* what() const noexcept override { return utf8_.c_str(); }
+    bool hasPosition() const { return start.linePosition >= 0; }
+
+private:
+    std::string utf8_;
+};
+
+// Raises a KUVError with the provider's positions when the condition is false. (Named
+// kuvAssert because `assert` is the C library's macro.)
+inline void kuvAssert(const DebugInfoProvider& provider, bool condition, std::u16string_view message) {
+    if (!condition) throw KUVError(provider, std::u16string(message));
+}
+
+// Structural equality as the engine meets it: type descriptors are equal only when they are
+// the same object (compare their addresses), counts compare numerically. Both reduce to ==.
+template <class A, class B>
+void assertEquality(const DebugInfoProvider& provider, const A& a, const B& b, std::u16string_view message) {
+    if (!(a == b)) throw KUVError(provider, std::u16string(message));
+}
+
+}  // namespace kuv

@@ -1,0 +1,20 @@
+// Text helpers. Inside the engine every text is UTF-16 (std::u16string): columns count UTF-16
+// code units and strings compare by code units. These helpers convert at the edges.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kuv {
+
+// UTF-8 to UTF-16. Malformed sequences become U+FFFD; this is for trusted text (literals,
+// terminal arguments). Files go through the strict decoder of the source-file codec.
+std::u16string utf8ToUtf16(std::string_view text);
+
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);
+
+// Shorthand for tests and messages: u8 literal in, UTF-16 out.
+inline std::u16string u16(std::string_view text) { return utf8ToUtf16(text); }
+
+}  // namespace kuv
