@@ -1,0 +1,243 @@
+// Run-time values and type descriptors of ΓΛΩΣΣΑ and Ψευδογλώσσα.
+//
+// A type is a descriptor (`KUVType`): one static descriptor per scalar type, compared by
+// identity, and one per declared array type (`createKUVArray`). A `Value` is a small value type
+// (a type pointer, a number or truth value, and a reference-counted pointer used only by
+// strings, arrays and callables), so numbers and booleans never touch the heap.
+//
+// Every number is an IEEE-754 double. Integers are never range-checked; a real is checked to be
+// finite whenever one is made (KUVReal::make raises "Μη πεπερασμένο αριθμητικό αποτέλεσμα.").
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/error.h"
+
+namespace kuv {
+
+enum class TypeKind : uint8_t { Integer, Real, String, Boolean, Array, Void, Function, Procedure };
+
+// Intrusive reference counting for the heap part of values (strings, arrays, callables).
+// Single-threaded by design: the engine runs on one thread.
+class RefCounted {
+public:
+    virtual ~RefCounted() = default;
+    mutable uint32_t refCount = 0;
+};
+
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(T* p) : p_(p) { retain(); }  // NOLINT: implicit from a fresh object is the common case
+    Ref(const Ref& o) : p_(o.p_) { retain(); }
+    Ref(Ref&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    template <class U>
+    Ref(const Ref<U>& o) : p_(o.get()) { retain(); }
+    ~Ref() { release(); }
+    Ref& operator=(const Ref& o) {
+        if (p_ != o.p_) { o.retain(); release(); p_ = o.p_; }
+        return *this;
+    }
+    Ref& operator=(Ref&& o) noexcept {
+        if (this != &o) { release(); p_ = o.p_; o.p_ = nullptr; }
+        return *this;
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+
+private:
+    void retain() const { if (p_) ++p_->refCount; }
+    void release() { if (p_ && --p_->refCount == 0) delete p_; p_ = nullptr; }
+    T* p_ = nullptr;
+};
+
+class Value;
+class KUVType;
+using TypeRef = std::shared_ptr<const KUVType>;  // array types are shared by nodes, symbols and values
+
+// Which value operations a type's values have. The type checker allows an operator on a type
+// exactly when its values have the matching operation.
+enum class Operation : uint8_t {
+    Add, Subtract, Multiply, Divide, IntegerDivide, Mod, Exponent,
+    Equals, NotEquals, LessThan, GreaterThan, LessEqualsThan, GreaterEqualsThan,
+    UnaryPlus, UnaryMinus, Print, Serialize,
+};
+
+class KUVType {
+public:
+    TypeKind kind;
+    // Array types only: the scalar type of the cells and the declared size of each dimension
+    // (-1 for a dimension whose size was a constant of another type than integer).
+    const KUVType* componentType = nullptr;
+    std::vector<double> dimensionLength;
+
+    explicit KUVType(TypeKind k) : kind(k) {}
+    bool isArrayType() const { return kind == TypeKind::Array; }
+    // The types this one may be promoted to: {KUVReal} for KUVInteger, empty otherwise.
+    const std::vector<const KUVType*>& promotable() const;
+    bool hasOperation(Operation op) const;
+};
+
+// The scalar and callable types, one descriptor each. `KUVInteger::type()` is "the class
+// KUVInteger"; `KUVInteger::make(3)` makes a value of it.
+struct KUVInteger {
+    static const KUVType* type();
+    static Value make(double v);
+};
+struct KUVReal {
+    static const KUVType* type();
+    static Value make(double v);  // raises "Μη πεπερασμένο αριθμητικό αποτέλεσμα." unless finite
+};
+struct KUVString {
+    static const KUVType* type();
+    static Value make(std::u16string v);
+};
+struct KUVBoolean {
+    static const KUVType* type();
+    static Value make(bool v);
+};
+struct KUVVoid {
+    static const KUVType* type();
+    static Value make();
+};
+struct KUVFunction {
+    static const KUVType* type();
+};
+struct KUVProcedure {
+    static const KUVType* type();
+};
+
+// Heap parts.
+struct StringObject final : RefCounted {
+    std::u16string text;
+    explicit StringObject(std::u16string t) : text(std::move(t)) {}
+};
+
+class ArrayObject;
+struct CallableObject;
+
+class Value {
+public:
+    Value() : type_(nullptr), number_(0) {}  // "no value"
+
+    const KUVType* type() const { return type_; }
+    bool isNone() const { return type_ == nullptr; }
+    TypeKind kind() const { return type_->kind; }
+    bool isArray() const { return type_ && type_->kind == TypeKind::Array; }
+    bool isNumber() const { return type_ && (type_->kind == TypeKind::Integer || type_->kind == TypeKind::Real); }
+
+    double number() const { return number_; }  // KUVInteger, KUVReal
+    bool boolean() const { return boolean_; }   // KUVBoolean
+    const std::u16string& string() const;       // KUVString
+    ArrayObject& array() const;                 // arrays
+    CallableObject& callable() const;           // KUVFunction, KUVProcedure
+
+    // Value operations (see the table of which class has which). `right` is a value of the same
+    // class or, for numbers, of the other numeric class; the operation belongs to the left
+    // operand's class.
+    Value add(const Value& right) const;
+    Value subtract(const Value& right) const;
+    Value multiply(const Value& right) const;
+    Value divide(const Value& right) const;         // always KUVReal
+    Value integerDivide(const Value& right) const;  // Euclidean
+    Value mod(const Value& right) const;            // Euclidean, never -0
+    Value exponent(const Value& right) const;
+    bool equals(const Value& right) const;
+    bool notEquals(const Value& right) const;
+    bool lessThan(const Value& right) const;
+    bool greaterThan(const Value& right) const;
+    bool lessEqualsThan(const Value& right) const;
+    bool greaterEqualsThan(const Value& right) const;
+    Value unaryPlus() const;
+    Value unaryMinus() const;
+    std::u16string print() const;  // shortest round-trip for numbers; ΑΛΗΘΗΣ/ΨΕΥΔΗΣ
+    double serialize() const { return number_; }
+    // Integer values promote to KUVReal (the same number).
+    Value promote(const KUVType* to) const;
+
+    // Internal constructors (use the KUV*::make functions).
+    Value(const KUVType* t, double n) : type_(t), number_(n) {}
+    Value(const KUVType* t, bool b) : type_(t), boolean_(b) {}
+    Value(const KUVType* t, Ref<RefCounted> obj) : type_(t), number_(0), object_(std::move(obj)) {}
+    const Ref<RefCounted>& object() const { return object_; }
+
+private:
+    const KUVType* type_;
+    union {
+        double number_;
+        bool boolean_;
+    };
+    Ref<RefCounted> object_;
+};
+
+// Array values: sparse cell storage (proportional to the cells written, never to the declared
+// sizes, which may be 2147483647 per dimension), iterated in ascending index order. Indexes are
+// whole numbers; the interpreter checks them against the declared sizes before every access.
+class ArrayObject final : public RefCounted {
+public:
+    explicit ArrayObject(TypeRef type);
+    const TypeRef& arrayType() const { return type_; }
+    const std::vector<double>& dimensionLength() const { return type_->dimensionLength; }
+    size_t dimensions() const { return type_->dimensionLength.size(); }
+
+    // nullptr when the cell (or an inner level on the way to it) was never written.
+    const Value* getValue(std::span<const int64_t> keys) const;
+    void changeValue(std::span<const int64_t> keys, Value value);
+    // Every written cell in ascending order (first index, then second, …).
+    void forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const;
+    size_t cellCount() const;
+    Ref<ArrayObject> deepCopy() const;
+
+private:
+    struct Storage;
+    TypeRef type_;
+    std::unique_ptr<Storage> storage_;
+};
+
+// Functions and procedures as values stored under their names. `call` runs the subprogram with
+// the argument values (and, for built-ins, the argument nodes as error positions); procedures
+// get the copy-back list filled by the call.
+class AST;
+struct CallableObject final : RefCounted {
+    std::function<Value(std::vector<Value>& args, const std::vector<AST*>& argNodes)> call;
+    Value returnValue;  // functions: set when the function's name is assigned
+};
+
+// Type-level operations.
+std::u16string printType(const KUVType* type);  // "Άγνωστο" for none
+TypeRef createKUVArray(const KUVType* componentType, std::vector<double> dimensionLength);
+Value createDefaultValue(const TypeRef& arrayType);  // an empty array value of the type
+bool isKUVArray(const Value& v);
+bool canBeRead(const KUVType* type);
+bool canBeWritten(const KUVType* type);
+Value deepCopy(const Value& v);  // arrays get their own cell storage; scalars are shared
+
+struct TypeEqualityRequest {
+    const DebugInfoProvider& node;
+    const KUVType* left;
+    const KUVType* right;
+    bool allowPromoteLeft = true;
+    bool allowPromoteRight = true;
+    std::u16string_view message = {};  // template with LEFT_TYPE / RIGHT_TYPE; empty = default text
+};
+struct TypeEqualityResult {
+    const KUVType* promoteLeft = nullptr;
+    const KUVType* promoteRight = nullptr;
+};
+TypeEqualityResult assertTypeEquality(const TypeEqualityRequest& request);
+
+// Shortest round-trip text of a double, laid out as ΓΡΑΨΕ prints numbers (1e+21, 1.5e-7, …).
+std::u16string printNumber(double v);
+
+}  // namespace kuv
