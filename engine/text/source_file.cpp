@@ -1,0 +1,321 @@
+#include "text/source_file.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/error.h"
+#include "core/folding.h"
+#include "text/white_space.h"
+
+namespace kuv {
+namespace {
+
+using text_detail::forEachLine;
+using text_detail::isWhiteSpace;
+using text_detail::trimWhiteSpace;
+
+enum class Encoding { utf8, utf16le, utf16be };
+
+[[noreturn]] void fail(std::u16string_view message) { throw KUVError(std::u16string(message)); }
+
+uint8_t byteAt(std::string_view bytes, size_t i) { return static_cast<uint8_t>(bytes[i]); }
+
+Encoding chooseEncoding(std::string_view bytes) {
+    const size_t n = bytes.size();
+    if (n >= 2 && byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xFE) return Encoding::utf16le;
+    if (n >= 2 && byteAt(bytes, 0) == 0xFE && byteAt(bytes, 1) == 0xFF) return Encoding::utf16be;
+    if (n >= 8 && n % 2 == 0) {
+        // 0x03 is the high byte of the Greek letters, 0x00 that of ASCII.
+        const size_t pairs = std::min<size_t>(n / 2, 256);
+        size_t low = 0, high = 0;
+        for (size_t p = 0; p < pairs; ++p) {
+            const uint8_t first = byteAt(bytes, 2 * p), second = byteAt(bytes, 2 * p + 1);
+            if (first == 0x00 || first == 0x03) ++low;
+            if (second == 0x00 || second == 0x03) ++high;
+        }
+        // high / pairs > 0.7 and low / pairs < 0.2, in integers
+        if (10 * high > 7 * pairs && 5 * low < pairs) return Encoding::utf16le;
+        if (10 * low > 7 * pairs && 5 * high < pairs) return Encoding::utf16be;
+    }
+    return Encoding::utf8;
+}
+
+std::u16string decodeUtf8Strict(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const uint8_t c = byteAt(bytes, i);
+        if (c < 0x80) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        char32_t cp;
+        size_t len;
+        if (c >= 0xC2 && c <= 0xDF) {
+            cp = c & 0x1F;
+            len = 2;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            len = 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            cp = c & 0x07;
+            len = 4;
+        } else {
+            fail(kUnknownEncodingMessage);
+        }
+        if (i + len > n) fail(kUnknownEncodingMessage);
+        for (size_t k = 1; k < len; ++k) {
+            const uint8_t b = byteAt(bytes, i + k);
+            if ((b & 0xC0) != 0x80) fail(kUnknownEncodingMessage);
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        // overlong forms, surrogates and code points past U+10FFFF
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            fail(kUnknownEncodingMessage);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += len;
+    }
+    return out;
+}
+
+std::u16string decodeUtf16Strict(std::string_view bytes, bool littleEndian) {
+    if (bytes.size() % 2 != 0) fail(kUnknownEncodingMessage);
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t k = 0; k < out.size(); ++k) {
+        const uint8_t a = byteAt(bytes, 2 * k), b = byteAt(bytes, 2 * k + 1);
+        out[k] = static_cast<char16_t>(littleEndian ? (b << 8 | a) : (a << 8 | b));
+    }
+    // Surrogates must come in high-low pairs.
+    for (size_t k = 0; k < out.size(); ++k) {
+        const char16_t c = out[k];
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (k + 1 >= out.size() || out[k + 1] < 0xDC00 || out[k + 1] > 0xDFFF) fail(kUnknownEncodingMessage);
+            ++k;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            fail(kUnknownEncodingMessage);
+        }
+    }
+    return out;
+}
+
+// CR LF and lone CR become LF, in place.
+void normaliseLineEnds(std::u16string& text) {
+    size_t kept = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r') {
+            text[kept++] = u'\n';
+            if (i + 1 < n && text[i + 1] == u'\n') ++i;
+        } else {
+            text[kept++] = c;
+        }
+    }
+    text.resize(kept);
+}
+
+std::u16string normalisedLineEnds(std::u16string_view text) {
+    std::u16string out(text);
+    normaliseLineEnds(out);
+    return out;
+}
+
+bool isCombiningMark(char16_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+           (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+// Decomposed, without combining marks, upper case: «Αλγόριθμος» → «ΑΛΓΟΡΙΘΜΟΣ».
+std::u16string foldHeaderWord(std::u16string_view word) {
+    std::u16string decomposed = canonicalDecomposition(word);
+    std::u16string bare;
+    bare.reserve(decomposed.size());
+    for (char16_t c : decomposed) {
+        if (!isCombiningMark(c)) bare.push_back(c);
+    }
+    return toUpperCaseFull(bare);
+}
+
+std::optional<LanguageMode> modeFromExtension(std::u16string_view fileName, std::u16string& extension) {
+    const size_t slash = fileName.find_last_of(u"/\\");
+    if (slash != std::u16string_view::npos) fileName.remove_prefix(slash + 1);
+    const size_t dot = fileName.rfind(u'.');
+    const std::u16string_view ext = dot == std::u16string_view::npos ? fileName : fileName.substr(dot + 1);
+    extension.clear();
+    for (char16_t c : ext) extension.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c);
+    if (extension == u"kuv") return LanguageMode::glossa;
+    if (extension == u"psg") return LanguageMode::pseudo;
+    return std::nullopt;
+}
+
+std::optional<LanguageMode> modeFromHeader(std::u16string_view programText) {
+    std::optional<LanguageMode> mode;
+    bool found = false;
+    forEachLine(programText, [&](std::u16string_view line) {
+        if (found) return;
+        const std::u16string_view trimmed = trimWhiteSpace(line);
+        if (trimmed.empty() || trimmed.front() == u'!') return;
+        found = true;
+        size_t end = 0;
+        while (end < trimmed.size() && !isWhiteSpace(trimmed[end])) ++end;
+        const std::u16string word = foldHeaderWord(trimmed.substr(0, end));
+        if (word == u"ΠΡΟΓΡΑΜΜΑ") mode = LanguageMode::glossa;
+        else if (word == u"ΑΛΓΟΡΙΘΜΟΣ") mode = LanguageMode::pseudo;
+    });
+    return mode;
+}
+
+bool asciiEqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x += 32;
+        if (y >= u'A' && y <= u'Z') y += 32;
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::u16string decodeSource(std::string_view bytes) {
+    std::u16string text;
+    switch (chooseEncoding(bytes)) {
+        case Encoding::utf16le: text = decodeUtf16Strict(bytes, true); break;
+        case Encoding::utf16be: text = decodeUtf16Strict(bytes, false); break;
+        case Encoding::utf8: text = decodeUtf8Strict(bytes); break;
+    }
+    // The encoding's own byte-order mark, and a second one a careless converter left behind.
+    size_t marks = 0;
+    while (marks < 2 && marks < text.size() && text[marks] == u'\uFEFF') ++marks;
+    text.erase(0, marks);
+    normaliseLineEnds(text);
+    return text;
+}
+
+LanguageMode sourceMode(std::u16string_view fileName, std::u16string_view programText) {
+    std::u16string extension;
+    const std::optional<LanguageMode> byExtension = modeFromExtension(fileName, extension);
+    const std::optional<LanguageMode> byHeader = modeFromHeader(programText);
+    if (byExtension && byHeader && *byExtension != *byHeader) {
+        std::u16string message = u"Η επέκταση .";
+        message += extension;
+        message += u" αντιστοιχεί σε ";
+        message += languageDisplayName(*byExtension);
+        message += u", αλλά ο κώδικας είναι σε ";
+        message += languageDisplayName(*byHeader);
+        message += u". Διόρθωσε την επέκταση του αρχείου και άνοιξέ το ξανά.";
+        fail(message);
+    }
+    if (byExtension) return *byExtension;
+    if (byHeader) return *byHeader;
+    fail(kUnknownLanguageMessage);
+}
+
+SourceAndInput splitSourceAndInput(std::u16string_view fileText) {
+    std::vector<std::u16string_view> lines;
+    forEachLine(fileText, [&](std::u16string_view line) { lines.push_back(line); });
+    size_t marker = 0;
+    while (marker < lines.size() && trimWhiteSpace(lines[marker]) != INPUT_MARKER) ++marker;
+
+    SourceAndInput result;
+    if (marker == lines.size()) {
+        result.code = normalisedLineEnds(fileText);
+        return result;
+    }
+    for (size_t i = 0; i < marker; ++i) {
+        if (i > 0) result.code.push_back(u'\n');
+        result.code.append(lines[i]);
+    }
+    while (!result.code.empty() && result.code.back() == u'\n') result.code.pop_back();
+    for (size_t i = marker + 1; i < lines.size(); ++i) {
+        if (i > marker + 1) result.input.push_back(u'\n');
+        result.input.append(lines[i]);
+    }
+    result.hasInput = true;
+    return result;
+}
+
+std::u16string joinSourceAndInput(std::u16string_view code, std::u16string_view input) {
+    if (input.empty()) return std::u16string(code);
+    while (!code.empty() && (code.back() == u'\n' || code.back() == u'\r')) code.remove_suffix(1);
+    std::u16string text;
+    text.reserve(code.size() + INPUT_MARKER.size() + input.size() + 2);
+    text.append(code);
+    text.push_back(u'\n');
+    text.append(INPUT_MARKER);
+    text.push_back(u'\n');
+    text.append(input);
+    return text;
+}
+
+std::vector<std::u16string> inputLines(std::u16string_view input) {
+    std::vector<std::u16string> values;
+    if (input.empty()) return values;
+    forEachLine(input, [&](std::u16string_view line) { values.emplace_back(line); });
+    if (values.back().empty()) values.pop_back();
+    return values;
+}
+
+std::optional<std::u16string> fileNameForDownload(std::u16string_view name, std::u16string_view extension) {
+    name = trimWhiteSpace(name);
+    if (name.empty()) return std::nullopt;
+    for (char16_t c : name) {
+        if (c < 32 || std::u16string_view(u"\\/:*?\"<>|").find(c) != std::u16string_view::npos)
+            fail(kBadFileNameMessage);
+    }
+    if (toUpperCaseFull(name).ends_with(toUpperCaseFull(extension))) return std::u16string(name);
+    if (name.size() >= 4) {
+        const std::u16string_view last = name.substr(name.size() - 4);
+        if (asciiEqualIgnoringCase(last, u".kuv") || asciiEqualIgnoringCase(last, u".psg"))
+            name.remove_suffix(4);
+    }
+    std::u16string cleaned(name);
+    cleaned.append(extension);
+    return cleaned;
+}
+
+std::string encodeSource(std::u16string_view fileText) {
+    std::string bytes;
+    bytes.reserve(2 * fileText.size() + fileText.size() / 16 + 2);
+    auto put = [&](char16_t c) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    };
+    put(u'\uFEFF');
+    const size_t n = fileText.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = fileText[i];
+        if (c == u'\r' || c == u'\n') {
+            put(u'\r');
+            put(u'\n');
+            if (c == u'\r' && i + 1 < n && fileText[i + 1] == u'\n') ++i;
+        } else {
+            put(c);
+        }
+    }
+    return bytes;
+}
+
+OpenedSource openSource(std::string_view bytes, std::u16string_view fileName, std::optional<LanguageMode> forcedMode) {
+    if (bytes.size() > kMaxSourceFileBytes) fail(kFileTooLargeMessage);
+    SourceAndInput parts = splitSourceAndInput(decodeSource(bytes));
+    OpenedSource opened;
+    opened.mode = forcedMode ? *forcedMode : sourceMode(fileName, parts.code);
+    opened.code = std::move(parts.code);
+    opened.input = std::move(parts.input);
+    opened.hasInput = parts.hasInput;
+    return opened;
+}
+
+}  // namespace kuv
