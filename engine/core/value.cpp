@@ -1,6 +1,12 @@
 #include "core/value.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace kuv {
 
@@ -12,6 +18,55 @@ const KUVType kBooleanType(TypeKind::Boolean);
 const KUVType kVoidType(TypeKind::Void);
 const KUVType kFunctionType(TypeKind::Function);
 const KUVType kProcedureType(TypeKind::Procedure);
+
+std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+[[noreturn]] void notDefined(const char* operation, const Value& v) {
+    throw KUVError(u"Program error: Operation " + ascii(operation) + u" is not defined for " +
+                   printType(v.type()));
+}
+
+void requireNumbers(const char* operation, const Value& left, const Value& right) {
+    if (!left.isNumber()) notDefined(operation, left);
+    if (!right.isNumber()) notDefined(operation, right);
+}
+
+// The operation belongs to the left operand: an integer stays an integer whatever the double
+// holds (fractions, rounding, infinities), a real must stay finite.
+Value numberOfLeftClass(const Value& left, double result) {
+    if (left.type() == &kIntegerType) return Value(&kIntegerType, result);
+    return KUVReal::make(result);
+}
+
+// IEEE power as the languages define it, which differs from C's pow in two places: 1 and -1
+// raised to an infinite exponent, and any base raised to a not-a-number exponent, give
+// not-a-number. (A zero exponent still gives 1 for every base.)
+double power(double base, double exponent) {
+    if (std::isnan(exponent)) return std::numeric_limits<double>::quiet_NaN();
+    if (exponent == 0) return 1;
+    if (std::fabs(base) == 1 && std::isinf(exponent)) return std::numeric_limits<double>::quiet_NaN();
+    return std::pow(base, exponent);
+}
+
+// Euclidean remainder: 0 <= r < |b| (for whole numbers; fractional integers follow the same
+// formula). fmod is exact and keeps the sign of a.
+double euclideanRemainder(double a, double b) {
+    double d = std::fabs(b);
+    double r = std::fmod(a, d);
+    if (r < 0) r += d;
+    return r;
+}
+
+bool isScalarComparable(const Value& v) {
+    if (v.isNone()) return false;
+    switch (v.kind()) {
+        case TypeKind::Integer:
+        case TypeKind::Real:
+        case TypeKind::String:
+        case TypeKind::Boolean: return true;
+        default: return false;
+    }
+}
 }  // namespace
 
 const KUVType* KUVInteger::type() { return &kIntegerType; }
@@ -35,6 +90,681 @@ const std::u16string& Value::string() const { return static_cast<StringObject*>(
 ArrayObject& Value::array() const { return *static_cast<ArrayObject*>(object_.get()); }
 CallableObject& Value::callable() const { return *static_cast<CallableObject*>(object_.get()); }
 
-// TODO(values): operations, printing, arrays, assertTypeEquality — in progress.
+// ---- Type descriptors ------------------------------------------------------------------------
+
+const std::vector<const KUVType*>& KUVType::promotable() const {
+    static const std::vector<const KUVType*> none;
+    static const std::vector<const KUVType*> toReal{&kRealType};
+    return this == &kIntegerType ? toReal : none;
+}
+
+bool KUVType::hasOperation(Operation op) const {
+    switch (kind) {
+        case TypeKind::Integer: return true;
+        case TypeKind::Real: return op != Operation::IntegerDivide && op != Operation::Mod && op != Operation::Serialize;
+        case TypeKind::String:
+            switch (op) {
+                case Operation::Equals:
+                case Operation::NotEquals:
+                case Operation::LessThan:
+                case Operation::GreaterThan:
+                case Operation::LessEqualsThan:
+                case Operation::GreaterEqualsThan:
+                case Operation::Print: return true;
+                default: return false;
+            }
+        case TypeKind::Boolean: return op == Operation::Equals || op == Operation::NotEquals || op == Operation::Print;
+        // Arrays, void and callables only have `print`, and it fails: they never reach ΓΡΑΨΕ
+        // (canBeWritten keeps them out).
+        case TypeKind::Array:
+        case TypeKind::Void:
+        case TypeKind::Function:
+        case TypeKind::Procedure: return op == Operation::Print;
+    }
+    return false;
+}
+
+// ---- Value operations ------------------------------------------------------------------------
+
+Value Value::add(const Value& right) const {
+    requireNumbers("add", *this, right);
+    return numberOfLeftClass(*this, number_ + right.number_);
+}
+
+Value Value::subtract(const Value& right) const {
+    requireNumbers("subtract", *this, right);
+    return numberOfLeftClass(*this, number_ - right.number_);
+}
+
+Value Value::multiply(const Value& right) const {
+    requireNumbers("multiply", *this, right);
+    return numberOfLeftClass(*this, number_ * right.number_);
+}
+
+Value Value::divide(const Value& right) const {
+    requireNumbers("divide", *this, right);
+    return KUVReal::make(number_ / right.number_);
+}
+
+Value Value::integerDivide(const Value& right) const {
+    if (type_ != &kIntegerType) notDefined("integerDivide", *this);
+    if (!right.isNumber()) notDefined("integerDivide", right);
+    double r = euclideanRemainder(number_, right.number_);
+    return Value(&kIntegerType, (number_ - r) / right.number_);
+}
+
+Value Value::mod(const Value& right) const {
+    if (type_ != &kIntegerType) notDefined("mod", *this);
+    if (!right.isNumber()) notDefined("mod", right);
+    double r = euclideanRemainder(number_, right.number_);
+    return Value(&kIntegerType, r == 0 ? 0.0 : r);  // -6 MOD 3 is 0, never -0
+}
+
+Value Value::exponent(const Value& right) const {
+    requireNumbers("exponent", *this, right);
+    return numberOfLeftClass(*this, power(number_, right.number_));
+}
+
+bool Value::equals(const Value& right) const {
+    if (isNumber() && right.isNumber()) return number_ == right.number_;  // 0 == -0, NaN unequal
+    if (!isScalarComparable(*this)) notDefined("equals", *this);
+    if (!isScalarComparable(right)) notDefined("equals", right);
+    if (type_ != right.type_) return false;  // a number against a text or a truth value
+    if (type_ == &kStringType) return string() == right.string();
+    return boolean_ == right.boolean_;
+}
+
+bool Value::notEquals(const Value& right) const { return !equals(right); }
+
+namespace {
+// -1, 0, 1 for ordered operands; 2 when either number is not-a-number (every ordering test is
+// then false).
+int order(const char* operation, const Value& left, const Value& right) {
+    if (left.isNumber() && right.isNumber()) {
+        double a = left.number(), b = right.number();
+        if (a < b) return -1;
+        if (a > b) return 1;
+        if (a == b) return 0;
+        return 2;
+    }
+    if (!left.isNone() && left.type() == &kStringType && !right.isNone() && right.type() == &kStringType) {
+        // char16_t is unsigned, so this is the code-unit order with a proper prefix first.
+        int c = left.string().compare(right.string());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (left.isNone() || !left.type()->hasOperation(Operation::LessThan)) notDefined(operation, left);
+    notDefined(operation, right);
+}
+}  // namespace
+
+bool Value::lessThan(const Value& right) const { return order("lessThan", *this, right) == -1; }
+bool Value::greaterThan(const Value& right) const { return order("greaterThan", *this, right) == 1; }
+bool Value::lessEqualsThan(const Value& right) const {
+    int c = order("lessEqualsThan", *this, right);
+    return c == -1 || c == 0;
+}
+bool Value::greaterEqualsThan(const Value& right) const {
+    int c = order("greaterEqualsThan", *this, right);
+    return c == 1 || c == 0;
+}
+
+Value Value::unaryPlus() const {
+    if (!isNumber()) notDefined("unaryPlus", *this);
+    return Value(type_, number_);
+}
+
+Value Value::unaryMinus() const {
+    if (!isNumber()) notDefined("unaryMinus", *this);
+    return Value(type_, -number_);  // -0 is kept; it prints as 0
+}
+
+Value Value::promote(const KUVType* to) const {
+    if (to == type_) return *this;
+    if (type_ == &kIntegerType && to == &kRealType) return KUVReal::make(number_);
+    throw KUVError(u"Program error: Cannot promote " + printType(type_) + u" to " + printType(to));
+}
+
+std::u16string Value::print() const {
+    if (isNone()) throw KUVError(u"Program error: Cannot print a missing value");
+    switch (kind()) {
+        case TypeKind::Integer:
+        case TypeKind::Real: return printNumber(number_);
+        case TypeKind::String: return string();
+        case TypeKind::Boolean: return boolean_ ? u"ΑΛΗΘΗΣ" : u"ΨΕΥΔΗΣ";
+        case TypeKind::Array: throw KUVError(u"Program error: Cannot print array");
+        case TypeKind::Void: throw KUVError(u"Program error: Cannot print void");
+        case TypeKind::Function: throw KUVError(u"Program error: Cannot print function");
+        case TypeKind::Procedure: throw KUVError(u"Program error: Cannot print procedure");
+    }
+    throw KUVError(u"Program error: Cannot print value");
+}
+
+// ---- Number printing -------------------------------------------------------------------------
+
+std::u16string printNumber(double v) {
+    if (std::isnan(v)) return u"NaN";
+    if (std::isinf(v)) return v < 0 ? u"-Infinity" : u"Infinity";
+    if (v == 0) return u"0";  // and -0
+    std::u16string out;
+    if (v < 0) {
+        out.push_back(u'-');
+        v = -v;
+    }
+    // The shortest digits that read back as the same double (nearest, ties to even), in the
+    // form d[.ddd]e±x; then laid out with n, the position of the decimal point.
+    char buf[40];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const char* e = std::find(buf, res.ptr, 'e');
+    std::string digits(1, buf[0]);
+    if (buf + 1 < e && buf[1] == '.') digits.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
+    bool negativeExponent = e[1] == '-';
+    int exponent10 = 0;
+    std::from_chars(e + 2, res.ptr, exponent10);
+    if (negativeExponent) exponent10 = -exponent10;
+    const int k = static_cast<int>(digits.size());
+    const int n = exponent10 + 1;
+
+    auto append = [&out](std::string_view s) { out.append(s.begin(), s.end()); };
+    if (k <= n && n <= 21) {
+        append(digits);
+        out.append(static_cast<size_t>(n - k), u'0');
+    } else if (0 < n && n <= 21) {
+        append(std::string_view(digits).substr(0, static_cast<size_t>(n)));
+        out.push_back(u'.');
+        append(std::string_view(digits).substr(static_cast<size_t>(n)));
+    } else if (-6 < n && n <= 0) {
+        append("0.");
+        out.append(static_cast<size_t>(-n), u'0');
+        append(digits);
+    } else {
+        out.push_back(static_cast<char16_t>(digits[0]));
+        if (k > 1) {
+            out.push_back(u'.');
+            append(std::string_view(digits).substr(1));
+        }
+        out.push_back(u'e');
+        out.push_back(n - 1 >= 0 ? u'+' : u'-');
+        append(std::to_string(std::abs(n - 1)));
+    }
+    return out;
+}
+
+// ---- Array cell storage ----------------------------------------------------------------------
+//
+// Two layouts behind one interface:
+//  - dense: when the declared sizes multiply to at most kDenseLimit cells, a flat row-major
+//    vector (grown on demand up to the highest cell written), so the usual ΓΛΩΣΣΑ arrays cost
+//    one multiply-add per dimension and one load;
+//  - nested: one sparse index per dimension (first index → next level → … → cell), used for
+//    huge declared sizes (Ψευδογλώσσα declares 2147483647 per dimension), sizes that are not
+//    usable numbers, and any index outside the declared sizes (the storage itself never
+//    rejects an index). Memory stays proportional to the cells written.
+// Iteration merges both in ascending index order.
+
+namespace {
+constexpr int64_t kDenseLimit = int64_t(1) << 20;
+
+// A sparse map from int64 keys to T, in pages of 32 slots. Pages of keys 0 .. 2^20-1 hang off
+// a directly indexed table (grown only as far as the highest page written); other keys go to a
+// hash map of pages, with the last page looked up remembered for runs of nearby keys.
+template <class T>
+class SparseIndex {
+public:
+    static constexpr int kPageBits = 5;
+    static constexpr int64_t kPageSize = int64_t(1) << kPageBits;
+    static constexpr int64_t kDirectPages = int64_t(1) << 15;
+
+    struct Page {
+        std::array<T, kPageSize> slots{};
+        uint32_t used = 0;  // bit i set: slot i holds something
+    };
+
+    SparseIndex() = default;
+    SparseIndex(const SparseIndex&) = delete;
+    SparseIndex& operator=(const SparseIndex&) = delete;
+
+    T* find(int64_t key) const {
+        Page* p = page(key >> kPageBits);
+        if (!p) return nullptr;
+        unsigned slot = static_cast<unsigned>(key & (kPageSize - 1));
+        return (p->used >> slot & 1u) ? &p->slots[slot] : nullptr;
+    }
+
+    // The slot for `key`, made present; `fresh` tells whether it was empty before.
+    T& insert(int64_t key, bool& fresh) {
+        Page& p = pageFor(key >> kPageBits);
+        unsigned slot = static_cast<unsigned>(key & (kPageSize - 1));
+        fresh = !(p.used >> slot & 1u);
+        if (fresh) {
+            p.used |= 1u << slot;
+            ++count_;
+        }
+        return p.slots[slot];
+    }
+
+    bool erase(int64_t key) {
+        Page* p = page(key >> kPageBits);
+        if (!p) return false;
+        unsigned slot = static_cast<unsigned>(key & (kPageSize - 1));
+        if (!(p->used >> slot & 1u)) return false;
+        p->used &= ~(1u << slot);
+        p->slots[slot] = T{};
+        --count_;
+        return true;
+    }
+
+    size_t size() const { return count_; }
+
+    // f(key, const T&) for every present key, ascending.
+    template <class F>
+    void forEach(F&& f) const {
+        std::vector<std::pair<int64_t, const Page*>> far;
+        if (far_) {
+            far.reserve(far_->size());
+            for (const auto& [k, p] : *far_) far.emplace_back(k, p.get());
+            std::sort(far.begin(), far.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        auto visit = [&f](int64_t pageKey, const Page& p) {
+            for (uint32_t bits = p.used; bits != 0; bits &= bits - 1) {
+                int slot = std::countr_zero(bits);
+                f(pageKey * kPageSize + slot, p.slots[static_cast<size_t>(slot)]);
+            }
+        };
+        size_t i = 0;
+        for (; i < far.size() && far[i].first < 0; ++i) visit(far[i].first, *far[i].second);
+        for (size_t d = 0; d < direct_.size(); ++d)
+            if (direct_[d]) visit(static_cast<int64_t>(d), *direct_[d]);
+        for (; i < far.size(); ++i) visit(far[i].first, *far[i].second);
+    }
+
+    // A copy whose slots are made by copySlot(const T&) -> T.
+    template <class CopySlot>
+    void copyFrom(const SparseIndex& other, CopySlot&& copySlot) {
+        auto copyPage = [&copySlot](const Page& p) {
+            auto q = std::make_unique<Page>();
+            q->used = p.used;
+            for (uint32_t bits = p.used; bits != 0; bits &= bits - 1) {
+                auto slot = static_cast<size_t>(std::countr_zero(bits));
+                q->slots[slot] = copySlot(p.slots[slot]);
+            }
+            return q;
+        };
+        direct_.resize(other.direct_.size());
+        for (size_t d = 0; d < other.direct_.size(); ++d)
+            if (other.direct_[d]) direct_[d] = copyPage(*other.direct_[d]);
+        if (other.far_) {
+            far_ = std::make_unique<FarPages>();
+            for (const auto& [k, p] : *other.far_) (*far_)[k] = copyPage(*p);
+        }
+        count_ = other.count_;
+    }
+
+private:
+    using FarPages = std::unordered_map<int64_t, std::unique_ptr<Page>>;
+
+    Page* page(int64_t pageKey) const {
+        if (pageKey >= 0 && pageKey < kDirectPages)
+            return static_cast<uint64_t>(pageKey) < direct_.size() ? direct_[static_cast<size_t>(pageKey)].get() : nullptr;
+        if (!far_) return nullptr;
+        if (cachedPage_ && cachedKey_ == pageKey) return cachedPage_;
+        auto it = far_->find(pageKey);
+        if (it == far_->end()) return nullptr;
+        cachedKey_ = pageKey;
+        cachedPage_ = it->second.get();
+        return cachedPage_;
+    }
+
+    Page& pageFor(int64_t pageKey) {
+        if (pageKey >= 0 && pageKey < kDirectPages) {
+            auto index = static_cast<size_t>(pageKey);
+            if (index >= direct_.size()) direct_.resize(index + 1);  // vector growth is geometric
+            auto& slot = direct_[index];
+            if (!slot) slot = std::make_unique<Page>();
+            return *slot;
+        }
+        if (Page* p = page(pageKey)) return *p;
+        if (!far_) far_ = std::make_unique<FarPages>();
+        auto& slot = (*far_)[pageKey];
+        slot = std::make_unique<Page>();
+        cachedKey_ = pageKey;
+        cachedPage_ = slot.get();
+        return *slot;
+    }
+
+    std::vector<std::unique_ptr<Page>> direct_;
+    std::unique_ptr<FarPages> far_;
+    mutable int64_t cachedKey_ = 0;
+    mutable Page* cachedPage_ = nullptr;  // pages are never freed before the index, so this stays valid
+    size_t count_ = 0;
+};
+
+// One dimension of the nested layout: the last dimension holds cells, the others hold the
+// levels of the next dimension.
+struct Level {
+    SparseIndex<Value> cells;
+    SparseIndex<std::unique_ptr<Level>> next;
+};
+
+Value copyCell(const Value& v) { return deepCopy(v); }
+
+std::unique_ptr<Level> copyLevel(const Level& level) {
+    auto copy = std::make_unique<Level>();
+    copy->cells.copyFrom(level.cells, copyCell);
+    copy->next.copyFrom(level.next, [](const std::unique_ptr<Level>& l) { return copyLevel(*l); });
+    return copy;
+}
+}  // namespace
+
+struct ArrayObject::Storage {
+    size_t dims = 0;
+
+    bool denseUsable = false;
+    std::vector<int64_t> sizes;    // declared sizes (dense layout only)
+    std::vector<int64_t> strides;  // row-major
+    int64_t total = 0;
+    std::vector<Value> dense;      // cell i holds "no value" until written
+    size_t denseCount = 0;
+
+    std::unique_ptr<Level> root;  // nested layout, made on the first write that needs it
+    size_t nestedCount = 0;
+
+    explicit Storage(const std::vector<double>& dimensionLength) : dims(dimensionLength.size()) {
+        // Dense only when every size is a whole number >= 1 and the product is small.
+        int64_t product = 1;
+        bool usable = true;
+        for (double d : dimensionLength) {
+            if (!(d >= 1 && d <= static_cast<double>(kDenseLimit) && d == std::floor(d))) {
+                usable = false;
+                break;
+            }
+            auto size = static_cast<int64_t>(d);
+            if (product > kDenseLimit / size) {
+                usable = false;
+                break;
+            }
+            product *= size;
+            sizes.push_back(size);
+        }
+        if (!usable) {
+            sizes.clear();
+            return;
+        }
+        denseUsable = true;
+        total = product;
+        strides.assign(dims, 1);
+        for (size_t i = dims; i-- > 1;) strides[i - 1] = strides[i] * sizes[i];
+    }
+
+    // The row-major position of in-range keys, or -1.
+    int64_t flatIndex(std::span<const int64_t> keys) const {
+        if (!denseUsable) return -1;
+        int64_t flat = 0;
+        for (size_t i = 0; i < dims; ++i) {
+            int64_t k = keys[i];
+            if (k < 1 || k > sizes[i]) return -1;
+            flat += (k - 1) * strides[i];
+        }
+        return flat;
+    }
+
+    const Value* nestedFind(std::span<const int64_t> keys) const {
+        const Level* level = root.get();
+        if (!level) return nullptr;
+        for (size_t i = 0; i + 1 < dims; ++i) {
+            const std::unique_ptr<Level>* child = level->next.find(keys[i]);
+            if (!child) return nullptr;
+            level = child->get();
+        }
+        return level->cells.find(keys[dims - 1]);
+    }
+
+    void nestedStore(std::span<const int64_t> keys, Value value) {
+        if (value.isNone()) {
+            Level* level = root.get();
+            for (size_t i = 0; level && i + 1 < dims; ++i) {
+                std::unique_ptr<Level>* child = level->next.find(keys[i]);
+                level = child ? child->get() : nullptr;
+            }
+            if (level && level->cells.erase(keys[dims - 1])) --nestedCount;
+            return;
+        }
+        if (!root) root = std::make_unique<Level>();
+        Level* level = root.get();
+        bool fresh = false;
+        for (size_t i = 0; i + 1 < dims; ++i) {
+            std::unique_ptr<Level>& child = level->next.insert(keys[i], fresh);
+            if (!child) child = std::make_unique<Level>();
+            level = child.get();
+        }
+        Value& cell = level->cells.insert(keys[dims - 1], fresh);
+        cell = std::move(value);
+        if (fresh) ++nestedCount;
+    }
+
+    void denseStore(int64_t flat, Value value) {
+        auto index = static_cast<size_t>(flat);
+        if (index >= dense.size()) {
+            if (value.isNone()) return;
+            if (index >= dense.capacity())
+                dense.reserve(std::min(static_cast<size_t>(total), std::max(index + 1, dense.capacity() * 2)));
+            dense.resize(index + 1);
+        }
+        Value& cell = dense[index];
+        if (cell.isNone() != value.isNone()) value.isNone() ? --denseCount : ++denseCount;
+        cell = std::move(value);
+    }
+};
+
+ArrayObject::ArrayObject(TypeRef type)
+    : type_(std::move(type)), storage_(std::make_unique<Storage>(type_->dimensionLength)) {}
+
+ArrayObject::~ArrayObject() = default;
+
+namespace {
+[[noreturn]] void wrongKeyCount() { throw KUVError(u"Program error: Wrong number of array indexes"); }
+}  // namespace
+
+const Value* ArrayObject::getValue(std::span<const int64_t> keys) const {
+    const Storage& s = *storage_;
+    if (keys.size() != s.dims) wrongKeyCount();
+    int64_t flat = s.flatIndex(keys);
+    if (flat >= 0) {
+        auto index = static_cast<size_t>(flat);
+        return index < s.dense.size() && !s.dense[index].isNone() ? &s.dense[index] : nullptr;
+    }
+    return s.nestedFind(keys);
+}
+
+void ArrayObject::changeValue(std::span<const int64_t> keys, Value value) {
+    Storage& s = *storage_;
+    if (keys.size() != s.dims) wrongKeyCount();
+    int64_t flat = s.flatIndex(keys);
+    if (flat >= 0)
+        s.denseStore(flat, std::move(value));
+    else
+        s.nestedStore(keys, std::move(value));
+}
+
+size_t ArrayObject::cellCount() const { return storage_->denseCount + storage_->nestedCount; }
+
+void ArrayObject::forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const {
+    const Storage& s = *storage_;
+    std::vector<int64_t> keys(s.dims);
+    auto denseKeys = [&s, &keys](int64_t flat) {
+        for (size_t i = 0; i < s.dims; ++i) {
+            keys[i] = flat / s.strides[i] + 1;
+            flat %= s.strides[i];
+        }
+    };
+    auto forEachDense = [&](auto&& g) {
+        for (size_t i = 0; i < s.dense.size(); ++i)
+            if (!s.dense[i].isNone()) {
+                denseKeys(static_cast<int64_t>(i));
+                g(s.dense[i]);
+            }
+    };
+    // Walks the nested levels depth first; every level is ascending, so the whole walk is.
+    auto forEachNested = [&](auto&& g) {
+        if (!s.root || s.dims == 0) return;
+        auto walk = [&](auto&& self, const Level& level, size_t depth) -> void {
+            if (depth + 1 == s.dims) {
+                level.cells.forEach([&](int64_t key, const Value& v) {
+                    keys[depth] = key;
+                    g(v);
+                });
+            } else {
+                level.next.forEach([&](int64_t key, const std::unique_ptr<Level>& child) {
+                    keys[depth] = key;
+                    self(self, *child, depth + 1);
+                });
+            }
+        };
+        walk(walk, *s.root, 0);
+    };
+
+    if (s.nestedCount == 0) {
+        forEachDense([&](const Value& v) { f(keys, v); });
+        return;
+    }
+    if (s.denseCount == 0) {
+        forEachNested([&](const Value& v) { f(keys, v); });
+        return;
+    }
+    // Both layouts hold cells (indexes outside the declared sizes were written): merge them.
+    std::vector<std::pair<std::vector<int64_t>, const Value*>> all;
+    all.reserve(cellCount());
+    auto collect = [&](const Value& v) { all.emplace_back(keys, &v); };
+    forEachDense(collect);
+    forEachNested(collect);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [k, v] : all) f(k, *v);
+}
+
+Ref<ArrayObject> ArrayObject::deepCopy() const {
+    Ref<ArrayObject> copy(new ArrayObject(type_));
+    const Storage& s = *storage_;
+    Storage& c = *copy->storage_;
+    // Cells of the languages' arrays are scalars (shared freely); anything else is copied deeply.
+    bool scalarCells = !type_->componentType || !type_->componentType->isArrayType();
+    if (scalarCells) {
+        c.dense = s.dense;
+    } else {
+        c.dense.reserve(s.dense.size());
+        for (const Value& v : s.dense) c.dense.push_back(kuv::deepCopy(v));
+    }
+    c.denseCount = s.denseCount;
+    if (s.root) c.root = copyLevel(*s.root);
+    c.nestedCount = s.nestedCount;
+    return copy;
+}
+
+// ---- Type-level operations -------------------------------------------------------------------
+
+std::u16string printType(const KUVType* type) {
+    if (!type) return u"Άγνωστο";
+    switch (type->kind) {
+        case TypeKind::Integer: return u"Ακέραια";
+        case TypeKind::Real: return u"Πραγματική";
+        case TypeKind::String: return u"Χαρακτήρες";
+        case TypeKind::Boolean: return u"Λογική";
+        case TypeKind::Void: return u"Κενό";
+        case TypeKind::Function: return u"Συνάρτηση";
+        case TypeKind::Procedure: return u"Διαδικασία";
+        case TypeKind::Array: {
+            size_t n = type->dimensionLength.size();
+            return u"Πίνακας από " + printType(type->componentType) + u" " + ascii(std::to_string(n)) +
+                   (n == 1 ? u" διάστασης" : u" διαστάσεων");
+        }
+    }
+    return u"Άγνωστο";
+}
+
+TypeRef createKUVArray(const KUVType* componentType, std::vector<double> dimensionLength) {
+    auto type = std::make_shared<KUVType>(TypeKind::Array);
+    type->componentType = componentType;
+    type->dimensionLength = std::move(dimensionLength);
+    return type;
+}
+
+Value createDefaultValue(const TypeRef& arrayType) {
+    if (!arrayType || !arrayType->isArrayType()) return Value();
+    return Value(arrayType.get(), Ref<RefCounted>(new ArrayObject(arrayType)));
+}
+
+bool isKUVArray(const Value& v) { return v.isArray(); }
+
+bool canBeRead(const KUVType* type) {
+    return type == &kIntegerType || type == &kRealType || type == &kStringType;
+}
+
+bool canBeWritten(const KUVType* type) {
+    return type == &kBooleanType || type == &kIntegerType || type == &kRealType || type == &kStringType;
+}
+
+Value deepCopy(const Value& v) {
+    if (!v.isArray()) return v;  // scalars are immutable; callables are shared on purpose
+    return Value(v.type(), Ref<RefCounted>(v.array().deepCopy()));
+}
+
+namespace {
+bool contains(const std::vector<const KUVType*>& list, const KUVType* type) {
+    return std::find(list.begin(), list.end(), type) != list.end();
+}
+
+std::u16string typeMismatchText(std::u16string_view templ, const KUVType* left, const KUVType* right) {
+    if (templ.empty())
+        return u"Περίμενα οι τελεστέοι να είναι του ίδιου τύπου, αλλά έλαβα μη συμβατούς τύπους " + printType(left) +
+               u" και " + printType(right);
+    static constexpr std::u16string_view kLeft = u"LEFT_TYPE", kRight = u"RIGHT_TYPE";
+    std::u16string out;
+    for (size_t i = 0; i < templ.size();) {
+        if (templ.substr(i, kLeft.size()) == kLeft) {
+            out += printType(left);
+            i += kLeft.size();
+        } else if (templ.substr(i, kRight.size()) == kRight) {
+            out += printType(right);
+            i += kRight.size();
+        } else {
+            out.push_back(templ[i++]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+// Multitypes are not carried: neither language makes one, so the multitype step has nothing
+// to act on.
+TypeEqualityResult assertTypeEquality(const TypeEqualityRequest& request) {
+    TypeEqualityResult result;
+    const KUVType* left = request.left;
+    const KUVType* right = request.right;
+    static const std::vector<const KUVType*> kNoPromotion;
+    const auto& leftList = left ? left->promotable() : kNoPromotion;
+    const auto& rightList = right ? right->promotable() : kNoPromotion;
+
+    if (left != right) {
+        if (request.allowPromoteLeft && contains(leftList, right)) {
+            result.promoteLeft = right;
+            left = right;
+        } else if (request.allowPromoteRight && contains(rightList, left)) {
+            result.promoteRight = left;
+            right = left;
+        } else if (request.allowPromoteLeft && request.allowPromoteRight && !leftList.empty() && !rightList.empty()) {
+            for (const KUVType* t : leftList)
+                if (contains(rightList, t)) {
+                    result.promoteLeft = result.promoteRight = t;
+                    left = right = t;
+                }
+        }
+    }
+
+    bool match;
+    if (left && right && left->isArrayType() && right->isArrayType())
+        match = left->componentType == right->componentType && left->dimensionLength == right->dimensionLength;
+    else
+        match = left == right;
+    if (!match) throw KUVError(request.node, typeMismatchText(request.message, request.left, request.right));
+    return result;
+}
 
 }  // namespace kuv

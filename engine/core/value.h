@@ -180,6 +180,8 @@ private:
     };
     Ref<RefCounted> object_;
 };
+// Values are copied around constantly (operands, scope slots, cells): keep them three words.
+static_assert(sizeof(Value) == 24, "Value must stay a small value type");
 
 // Array values: sparse cell storage (proportional to the cells written, never to the declared
 // sizes, which may be 2147483647 per dimension), iterated in ascending index order. Indexes are
@@ -187,11 +189,13 @@ private:
 class ArrayObject final : public RefCounted {
 public:
     explicit ArrayObject(TypeRef type);
+    ~ArrayObject() override;  // defined where Storage is complete
     const TypeRef& arrayType() const { return type_; }
     const std::vector<double>& dimensionLength() const { return type_->dimensionLength; }
     size_t dimensions() const { return type_->dimensionLength.size(); }
 
-    // nullptr when the cell (or an inner level on the way to it) was never written.
+    // nullptr when the cell (or an inner level on the way to it) was never written. `keys` holds
+    // one index per dimension; storing a "no value" empties the cell.
     const Value* getValue(std::span<const int64_t> keys) const;
     void changeValue(std::span<const int64_t> keys, Value value);
     // Every written cell in ascending order (first index, then second, …).
