@@ -103,6 +103,8 @@ KUV_AST_NODE_LIST(KUV_AST_FORWARD)
 
 class AST;
 class AstContext;
+class KUVSymbol;
+class SymbolScope;
 using ASTList = std::vector<AST*>;
 
 class AST : public DebugInfoProvider {
@@ -271,6 +273,8 @@ public:
     int closingLine = -1;  // zero-based line of ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ (Ψευδογλώσσα: its Τέλος)
     // Ψευδογλώσσα only: folded names of the variables whose type the first value read decides.
     std::set<std::u16string> autoReadVariables;
+    // The program's scope, set by symbol building. Not owned.
+    SymbolScope* scope = nullptr;
 
     ProgramAST(std::u16string name, ASTList declarations, ASTList statementList);
 };
@@ -309,6 +313,8 @@ public:
     std::vector<VariableDeclarationAST*> variableDeclarations;
     ASTList statementList;
     int closingLine = -1;  // line of ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ
+    // The subprogram's own scope, set by symbol building. Not owned.
+    SymbolScope* scope = nullptr;
 
     ProcedureDeclarationAST(VariableAST* name, std::vector<VariableAST*> args,
                             std::vector<ConstantDeclarationAST*> constantDeclarations,
@@ -327,6 +333,8 @@ public:
     std::vector<VariableDeclarationAST*> variableDeclarations;
     ASTList statementList;
     int closingLine = -1;  // line of ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ
+    // The subprogram's own scope, set by symbol building. Not owned.
+    SymbolScope* scope = nullptr;
 
     FunctionDeclarationAST(VariableAST* name, std::vector<VariableAST*> args, TypeAST* returnType,
                            std::vector<ConstantDeclarationAST*> constantDeclarations,
@@ -484,6 +492,9 @@ public:
     static constexpr ASTKind Kind = ASTKind::ProcedureCall;
     std::u16string name;  // as written
     ASTList args;
+    // Set by symbol building, as on VariableAST.
+    KUVSymbol* resolvedSymbol = nullptr;
+    SymbolScope* resolvedScope = nullptr;
 
     ProcedureCallAST(std::u16string name, ASTList args);
 };
@@ -504,6 +515,9 @@ public:
     static constexpr ASTKind Kind = ASTKind::FunctionCall;
     std::u16string name;  // as written
     ASTList args;
+    // Set by symbol building, as on VariableAST.
+    KUVSymbol* resolvedSymbol = nullptr;
+    SymbolScope* resolvedScope = nullptr;
 
     FunctionCallAST(std::u16string name, ASTList args);
 };
@@ -513,6 +527,11 @@ class VariableAST final : public AST {
 public:
     static constexpr ASTKind Kind = ASTKind::Variable;
     std::u16string name;  // as written
+    // Set by symbol building: the symbol the name resolved to (for a declared name, the symbol
+    // declared) and the scope that declares it, so later stages need no lookup by name. Not
+    // owned; valid while the run's scope tree lives.
+    KUVSymbol* resolvedSymbol = nullptr;
+    SymbolScope* resolvedScope = nullptr;
 
     explicit VariableAST(std::u16string name) : AST(Kind), name(std::move(name)) {}
 };
@@ -523,6 +542,9 @@ public:
     static constexpr ASTKind Kind = ASTKind::ArrayAccess;
     VariableAST* array;
     ASTList accessors;  // one index expression per dimension written
+    // Set by symbol building, as on VariableAST.
+    KUVSymbol* resolvedSymbol = nullptr;
+    SymbolScope* resolvedScope = nullptr;
 
     ArrayAccessAST(VariableAST* array, ASTList accessors);
 };
