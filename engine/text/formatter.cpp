@@ -1,5 +1,7 @@
 #include "text/formatter.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/folding.h"
@@ -7,6 +9,8 @@
 
 namespace kuv {
 namespace {
+
+using namespace std::string_view_literals;
 
 using text_detail::isWhiteSpace;
 using text_detail::trimWhiteSpace;
@@ -77,55 +81,55 @@ bool containsWord(std::u16string_view key, std::u16string_view word) {
 }
 
 bool isLoopOpener(std::u16string_view key) {
-    return (beginsWithWord(key, u"ΓΙΑ") && containsWord(key, u"ΜΕΧΡΙ")) ||
-           (beginsWithWord(key, u"ΟΣΟ") && endsWithWord(key, u"ΕΠΑΝΑΛΑΒΕ"));
+    return (beginsWithWord(key, u"ΓΙΑ"sv) && containsWord(key, u"ΜΕΧΡΙ"sv)) ||
+           (beginsWithWord(key, u"ΟΣΟ"sv) && endsWithWord(key, u"ΕΠΑΝΑΛΑΒΕ"sv));
 }
 
-bool isIfOpener(std::u16string_view key) { return beginsWithWord(key, u"ΑΝ") && endsWithWord(key, u"ΤΟΤΕ"); }
+bool isIfOpener(std::u16string_view key) { return beginsWithWord(key, u"ΑΝ"sv) && endsWithWord(key, u"ΤΟΤΕ"sv); }
 
 bool isElse(std::u16string_view key) {
-    return beginsWithWord(key, u"ΑΛΛΙΩΣ") || beginsWithWord(key, u"ΑΛΛΙΩΣ_ΑΝ");
+    return beginsWithWord(key, u"ΑΛΛΙΩΣ"sv) || beginsWithWord(key, u"ΑΛΛΙΩΣ_ΑΝ"sv);
 }
 
 LineRole classifyGlossa(std::u16string_view key) {
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΑΝ")) return {Role::closer, Block::ifBlock};
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ")) return {Role::closer, Block::loop};
-    if (beginsWithWord(key, u"ΜΕΧΡΙΣ_ΟΤΟΥ")) return {Role::closer, Block::repeat};
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ")) return {Role::closer, Block::switchBlock};
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ") || beginsWithWord(key, u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ") ||
-        beginsWithWord(key, u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ"))
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΑΝ"sv)) return {Role::closer, Block::ifBlock};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ"sv)) return {Role::closer, Block::loop};
+    if (beginsWithWord(key, u"ΜΕΧΡΙΣ_ΟΤΟΥ"sv)) return {Role::closer, Block::repeat};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ"sv)) return {Role::closer, Block::switchBlock};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"sv) || beginsWithWord(key, u"ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ"sv) ||
+        beginsWithWord(key, u"ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ"sv))
         return {Role::closer, Block::unit};
     if (isElse(key)) return {Role::branch, Block::ifBlock};
-    if (beginsWithWord(key, u"ΠΕΡΙΠΤΩΣΗ")) return {Role::branch, Block::switchBlock};
+    if (beginsWithWord(key, u"ΠΕΡΙΠΤΩΣΗ"sv)) return {Role::branch, Block::switchBlock};
     if (isIfOpener(key)) return {Role::opener, Block::ifBlock};
     if (isLoopOpener(key)) return {Role::opener, Block::loop};
-    if (key == u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ") return {Role::opener, Block::repeat};
-    if (beginsWithWord(key, u"ΕΠΙΛΕΞΕ")) return {Role::opener, Block::switchBlock};
-    if (key == u"ΑΡΧΗ") return {Role::body, Block::unit};
-    if (beginsWithWord(key, u"ΠΡΟΓΡΑΜΜΑ") || beginsWithWord(key, u"ΔΙΑΔΙΚΑΣΙΑ") ||
-        beginsWithWord(key, u"ΣΥΝΑΡΤΗΣΗ"))
+    if (key == u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ"sv) return {Role::opener, Block::repeat};
+    if (beginsWithWord(key, u"ΕΠΙΛΕΞΕ"sv)) return {Role::opener, Block::switchBlock};
+    if (key == u"ΑΡΧΗ"sv) return {Role::body, Block::unit};
+    if (beginsWithWord(key, u"ΠΡΟΓΡΑΜΜΑ"sv) || beginsWithWord(key, u"ΔΙΑΔΙΚΑΣΙΑ"sv) ||
+        beginsWithWord(key, u"ΣΥΝΑΡΤΗΣΗ"sv))
         return {Role::opener, Block::unit};
     return {};
 }
 
 LineRole classifyPseudo(std::u16string_view key) {
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΑΝ")) return {Role::closer, Block::ifBlock};
-    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ")) return {Role::closer, Block::loop};
-    if (beginsWithWord(key, u"ΜΕΧΡΙΣ_ΟΤΟΥ")) return {Role::closer, Block::repeat};
-    if (beginsWithWord(key, u"ΤΕΛΟΣ")) return {Role::closer, Block::unit};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΑΝ"sv)) return {Role::closer, Block::ifBlock};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ"sv)) return {Role::closer, Block::loop};
+    if (beginsWithWord(key, u"ΜΕΧΡΙΣ_ΟΤΟΥ"sv)) return {Role::closer, Block::repeat};
+    if (beginsWithWord(key, u"ΤΕΛΟΣ"sv)) return {Role::closer, Block::unit};
     if (isElse(key)) return {Role::branch, Block::ifBlock};
     if (isIfOpener(key)) return {Role::opener, Block::ifBlock};
     if (isLoopOpener(key)) return {Role::opener, Block::loop};
-    if (key == u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ") return {Role::opener, Block::repeat};
-    if (beginsWithWord(key, u"ΑΛΓΟΡΙΘΜΟΣ")) return {Role::opener, Block::unit};
+    if (key == u"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ"sv) return {Role::opener, Block::repeat};
+    if (beginsWithWord(key, u"ΑΛΓΟΡΙΘΜΟΣ"sv)) return {Role::opener, Block::unit};
     return {};
 }
 
 // Declaration lines of a ΓΛΩΣΣΑ unit: the section headers sit at the unit's level, the type lines
 // one deeper. -1 when the key is neither.
 int declarationLevel(std::u16string_view key) {
-    if (beginsWithWord(key, u"ΣΤΑΘΕΡΕΣ") || beginsWithWord(key, u"ΜΕΤΑΒΛΗΤΕΣ")) return 0;
-    for (std::u16string_view word : {u"ΑΚΕΡΑΙΕΣ", u"ΠΡΑΓΜΑΤΙΚΕΣ", u"ΧΑΡΑΚΤΗΡΕΣ", u"ΛΟΓΙΚΕΣ"}) {
+    if (beginsWithWord(key, u"ΣΤΑΘΕΡΕΣ"sv) || beginsWithWord(key, u"ΜΕΤΑΒΛΗΤΕΣ"sv)) return 0;
+    for (std::u16string_view word : {u"ΑΚΕΡΑΙΕΣ"sv, u"ΠΡΑΓΜΑΤΙΚΕΣ"sv, u"ΧΑΡΑΚΤΗΡΕΣ"sv, u"ΛΟΓΙΚΕΣ"sv}) {
         if (key.starts_with(word) && (wordEndsAt(key, word.size()) || key[word.size()] == u':')) return 1;
     }
     return -1;
@@ -135,9 +139,10 @@ void trimTrailingSpaces(std::u16string& code) {
     while (!code.empty() && code.back() == u' ') code.pop_back();
 }
 
-}  // namespace
-
-std::u16string foldFormatterKey(std::u16string_view text) {
+// The folding maps each character on its own (decomposition, mark removal and upper-casing all
+// do), so a key can be folded piecewise. Latin and Greek, nearly every character of a program,
+// are looked up in a table built once from the general functions; the rest go the general way.
+std::u16string foldSlowly(std::u16string_view text) {
     std::u16string decomposed = canonicalDecomposition(text);
     size_t kept = 0;
     for (char16_t c : decomposed) {
@@ -145,6 +150,52 @@ std::u16string foldFormatterKey(std::u16string_view text) {
     }
     decomposed.resize(kept);
     return toUpperCaseFull(decomposed);
+}
+
+constexpr char16_t kFoldTableSize = 0x400;
+constexpr unsigned char kNotTabled = 0xFF;
+
+struct FoldEntry {
+    char16_t units[3] = {};
+    unsigned char length = kNotTabled;
+};
+
+using FoldTable = std::array<FoldEntry, kFoldTableSize>;
+
+const FoldTable& foldTable() {
+    static const FoldTable table = [] {
+        FoldTable t;
+        for (char16_t c = 0; c < kFoldTableSize; ++c) {
+            const std::u16string folded = foldSlowly(std::u16string_view(&c, 1));
+            if (folded.size() > 3) continue;  // left to the general path
+            std::copy(folded.begin(), folded.end(), t[c].units);
+            t[c].length = static_cast<unsigned char>(folded.size());
+        }
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+std::u16string foldFormatterKey(std::u16string_view text) {
+    std::u16string key;
+    key.reserve(text.size());
+    const FoldTable& table = foldTable();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] < kFoldTableSize && table[text[i]].length != kNotTabled) {
+            const FoldEntry& entry = table[text[i++]];
+            key.append(entry.units, entry.length);
+            continue;
+        }
+        // A run of other characters takes the general path. Runs end at tabled characters,
+        // which are never surrogates, so no character is cut in two.
+        const size_t start = i;
+        while (i < text.size() && !(text[i] < kFoldTableSize && table[text[i]].length != kNotTabled)) ++i;
+        key += foldSlowly(text.substr(start, i - start));
+    }
+    return key;
 }
 
 std::u16string formatSpacing(std::u16string_view line) {

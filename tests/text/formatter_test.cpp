@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/folding.h"
 #include "core/text.h"
 #include "text/formatter.h"
 
@@ -227,7 +228,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FormatterKey, FoldsCaseAndAccents) {
     EXPECT_EQ(foldFormatterKey(u"Τέλος_αν"), u"ΤΕΛΟΣ_ΑΝ");
     EXPECT_EQ(foldFormatterKey(u"Αλγόριθμος"), u"ΑΛΓΟΡΙΘΜΟΣ");
-    EXPECT_EQ(foldFormatterKey(u"ΐ α\u0301"), u"Ι Α");
+    EXPECT_EQ(foldFormatterKey(u"ΐ α\u0301 ŉ ǰ ß"), u"Ι Α ʼN J SS");
+    EXPECT_EQ(foldFormatterKey(u"x\U0001D400ᾳ"), u"X\U0001D400Α");  // the iota subscript is a mark
+}
+
+// The key is folded character by character through a table; every character must come out as
+// the folding of the whole text says.
+TEST(FormatterKey, AgreesWithTheGeneralFoldingForEveryCharacter) {
+    auto general = [](std::u16string_view text) {
+        std::u16string decomposed = canonicalDecomposition(text), bare;
+        for (char16_t c : decomposed) {
+            if (c < 0x300 || c > 0x36F) bare.push_back(c);
+        }
+        return toUpperCaseFull(bare);
+    };
+    std::u16string all;
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const std::u16string one(1, static_cast<char16_t>(c));
+        ASSERT_EQ(foldFormatterKey(one), general(one)) << std::hex << static_cast<unsigned>(c);
+        all += one;
+        all += u"\U0001F600";
+    }
+    EXPECT_EQ(foldFormatterKey(all), general(all));
 }
 
 TEST(FormatIndent, KeepsTheNumberOfLines) {
