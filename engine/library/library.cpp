@@ -84,7 +84,8 @@ RandomSource::RandomSource(std::optional<uint64_t> seed) {
     }
 }
 
-uint64_t RandomSource::draw53() { return generator_() >> 11; }
+// The top 53 bits of a 64-bit draw: a uniform whole number below 2^53.
+uint64_t RandomSource::draw53() { return draws_ ? draws_() : generator_() >> 11; }
 
 std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> random) {
     std::vector<LibraryFunction> functions;

@@ -51,10 +51,14 @@ public:
 class RandomSource {
 public:
     explicit RandomSource(std::optional<uint64_t> seed = std::nullopt);
+    // A source that hands out the given draws (each already below 2^53), for tests that need
+    // particular values such as the ends of the range.
+    explicit RandomSource(std::function<uint64_t()> draws) : draws_(std::move(draws)) {}
     uint64_t draw53();
 
 private:
     std::mt19937_64 generator_;
+    std::function<uint64_t()> draws_;
 };
 
 // The ten functions in injection order: ΣΥΝ, Ε, ΛΟΓ, ΗΜ, ΕΦ, Α_Μ, Τ_Ρ, Α_Τ, Τ_Π, Τ_Α.
