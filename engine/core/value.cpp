@@ -399,6 +399,25 @@ public:
         count_ = other.count_;
     }
 
+    // Bytes held by the index, plus slotBytes(const T&) for every present slot.
+    template <class SlotBytes>
+    size_t bytes(SlotBytes&& slotBytes) const {
+        size_t total = direct_.capacity() * sizeof(direct_[0]);
+        auto pageBytes = [&](const Page& p) {
+            size_t n = sizeof(Page);
+            for (uint32_t bits = p.used; bits != 0; bits &= bits - 1)
+                n += slotBytes(p.slots[static_cast<size_t>(std::countr_zero(bits))]);
+            return n;
+        };
+        for (const auto& p : direct_)
+            if (p) total += pageBytes(*p);
+        if (far_) {
+            total += sizeof(FarPages) + far_->bucket_count() * sizeof(void*);
+            for (const auto& [k, p] : *far_) total += 4 * sizeof(void*) + pageBytes(*p);  // node + page
+        }
+        return total;
+    }
+
 private:
     using FarPages = std::unordered_map<int64_t, std::unique_ptr<Page>>;
 
@@ -444,6 +463,11 @@ struct Level {
     SparseIndex<Value> cells;
     SparseIndex<std::unique_ptr<Level>> next;
 };
+
+size_t levelBytes(const Level& level) {
+    return sizeof(Level) + level.cells.bytes([](const Value&) { return size_t(0); }) +
+           level.next.bytes([](const std::unique_ptr<Level>& l) { return levelBytes(*l); });
+}
 
 Value copyCell(const Value& v) { return deepCopy(v); }
 
@@ -583,6 +607,14 @@ void ArrayObject::changeValue(std::span<const int64_t> keys, Value value) {
         s.denseStore(flat, std::move(value));
     else
         s.nestedStore(keys, std::move(value));
+}
+
+size_t ArrayObject::storageBytes() const {
+    const Storage& s = *storage_;
+    size_t total = sizeof(Storage) + (s.sizes.capacity() + s.strides.capacity()) * sizeof(int64_t) +
+                   s.dense.capacity() * sizeof(Value);
+    if (s.root) total += levelBytes(*s.root);
+    return total;
 }
 
 size_t ArrayObject::cellCount() const { return storage_->denseCount + storage_->nestedCount; }

@@ -201,6 +201,8 @@ public:
     // Every written cell in ascending order (first index, then second, …).
     void forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const;
     size_t cellCount() const;
+    // Bytes held by the cell storage (tables, pages, cells; not the strings cells point to).
+    size_t storageBytes() const;
     Ref<ArrayObject> deepCopy() const;
 
 private:
