@@ -14,14 +14,14 @@ bool isInteger(const Value& v) { return v.type() == KUVInteger::type(); }
 bool isString(const Value& v) { return v.type() == KUVString::type(); }
 bool isBoolean(const Value& v) { return v.type() == KUVBoolean::type(); }
 
-// Combines two folded operands whose values are acceptable one by one (`accepts`): a known
-// operand the operator cannot take defers the whole expression to the type checker, whatever
-// the other side is; otherwise a deferred side defers, a missing side makes it not constant.
+// Combines two folded operands. A side without value makes the expression not constant; else a
+// deferred side, or a value the operator cannot take (`accepts`), defers it to the type checker.
+// So a deferred expression is made of literals, earlier constants and built-in calls only.
 template <class Accepts>
 Folded::State combine(const Folded& l, const Folded& r, Accepts accepts) {
-    if ((l.isKnown() && !accepts(l.value)) || (r.isKnown() && !accepts(r.value))) return Folded::State::Deferred;
+    if (l.state == Folded::State::None || r.state == Folded::State::None) return Folded::State::None;
     if (l.isDeferred() || r.isDeferred()) return Folded::State::Deferred;
-    if (!l.isKnown() || !r.isKnown()) return Folded::State::None;
+    if (!accepts(l.value) || !accepts(r.value)) return Folded::State::Deferred;
     return Folded::State::Known;
 }
 
@@ -272,8 +272,8 @@ Folded SimplifyConstants::visitFunctionCall(FunctionCallAST* node) {
     const FunctionSymbol* builtin = symbol ? (*symbol)->as<FunctionSymbol>() : nullptr;
     Value function = baseScope_.resolveValueThisScopeOnly(node->name);
     if (!builtin || function.type() != KUVFunction::type()) return Folded::none();
-    if (deferred) return Folded::deferred();
     if (missing) return Folded::none();
+    if (deferred) return Folded::deferred();
 
     // Arguments the built-in does not take are reported by symbol building (the count) or type
     // checking (the types); the computation never sees them.
