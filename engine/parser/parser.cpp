@@ -13,13 +13,6 @@ bool isComparisonOperator(const Token& t) {
            t.is(K::LessThanToken) || t.is(K::GreaterEqualsToken) || t.is(K::LessEqualsToken);
 }
 
-bool isTermOperator(const Token& t) { return t.is(K::PlusToken) || t.is(K::MinusToken); }
-
-bool isFactorOperator(const Token& t) {
-    return t.is(K::MultiplicationToken) || t.is(K::IntegerDivisionToken) || t.is(K::RealDivisionToken) ||
-           t.is(K::ModToken);
-}
-
 bool isVariableTypeName(const Token& t) {
     return t.is(K::IntegerToken) || t.is(K::RealToken) || t.is(K::StringToken) || t.is(K::BooleanToken);
 }
@@ -62,11 +55,13 @@ ProgramAST* Parser::run() {
 }
 
 void Parser::eat(TokenKind kind, std::u16string_view message, bool previousTokenThrow, bool throwEntirePreviousToken) {
-    if (currentToken.is(kind)) {
-        if (!currentToken.is(K::NewLineToken)) previousToken = std::move(currentToken);
-        currentToken = lexer.getNextToken();
-        return;
-    }
+    if (!currentToken.is(kind)) eatFailed(kind, message, previousTokenThrow, throwEntirePreviousToken);
+    if (!currentToken.is(K::NewLineToken)) previousToken = std::move(currentToken);
+    currentToken = lexer.getNextToken();
+}
+
+void Parser::eatFailed(TokenKind kind, std::u16string_view message, bool previousTokenThrow,
+                       bool throwEntirePreviousToken) {
     std::u16string text;
     if (message.empty()) {
         text = u"Expected ";
@@ -85,6 +80,8 @@ void Parser::eat(TokenKind kind, std::u16string_view message, bool previousToken
 }
 
 Token Parser::peek() { return lexer.peekNextToken(); }
+
+TokenKind Parser::peekKind() { return lexer.peekNextToken().kind; }
 
 void Parser::nl(std::u16string_view message) {
     eat(K::NewLineToken, message, true);
@@ -395,7 +392,7 @@ AST* Parser::statement() {
 }
 
 AST* Parser::assignmentExpression() {
-    AST* target = peek().is(K::OpeningBracketToken) ? static_cast<AST*>(arrayAccess()) : variable();
+    AST* target = isKindOf(peekKind(), K::OpeningBracketToken) ? static_cast<AST*>(arrayAccess()) : variable();
     const DebugInfoProvider arrow = positionOf(currentToken);
     eat(K::AssignToken, u"Μη έγκυρη εντολή", true, true);
     AST* value = expression();
@@ -477,7 +474,7 @@ IfAST* Parser::selectStatement() {
             first = branch;
         }
         last = branch;
-    } while (at(K::CaseToken) && !peek().is(K::ElseToken));
+    } while (at(K::CaseToken) && !isKindOf(peekKind(), K::ElseToken));
 
     if (at(K::CaseToken)) {
         // ΠΕΡΙΠΤΩΣΗ ΑΛΛΙΩΣ: its first statement may stand on the same line.
@@ -502,7 +499,7 @@ AST* Parser::selectCase(AST* selector, int selectorDepth) {
         expressionDepth(std::max(selectorDepth, lastExpressionDepth) + 1, where);
         return node;
     }
-    if (at(K::IntegerConstToken) && peek().is(K::DoubleDotToken)) {
+    if (at(K::IntegerConstToken) && isKindOf(peekKind(), K::DoubleDotToken)) {
         AST* low = makeAt<IntegerConstantAST>(where, currentToken.value);
         eat(K::IntegerConstToken);
         const DebugInfoProvider range = positionOf(currentToken);
@@ -526,7 +523,7 @@ AST* Parser::selectCase(AST* selector, int selectorDepth) {
 ForAST* Parser::forLoop() {
     const DebugInfoProvider where = positionOf(currentToken);
     eat(K::ForToken);
-    AST* counter = peek().is(K::OpeningBracketToken) ? static_cast<AST*>(arrayAccess()) : variable();
+    AST* counter = isKindOf(peekKind(), K::OpeningBracketToken) ? static_cast<AST*>(arrayAccess()) : variable();
     eat(K::FromToken, u"Περίμενα ΑΠΟ μετά τη μεταβλητή επανάληψης");
     AST* startValue = expression();
     eat(K::ToToken, u"Περίμενα ΜΕΧΡΙ μετά την αρχική τιμή της μεταβλητής της επανάληψης", true);
@@ -638,156 +635,106 @@ ProcedureCallAST* Parser::callProcedure() {
 // ---------------------------------------------------------------------------------------------
 // Expressions
 //
+// The six levels are parsed by precedence climbing: `binary(level)` reads the operators of that
+// level and tighter ones, left to right, recursing only for a tighter operator's right operand.
+// The result is the tree the six nested rules describe, but a parenthesis costs three stack
+// frames instead of eight. Each recursion for a right operand is a level of nesting too, so
+// a (b + (c … nests no deeper than ((( … does.
+//
 // Every rule leaves the height of the tree it built in lastExpressionDepth. At the comparison,
 // term and factor levels all nodes of one run of operators take the position of the run's first
 // operator; Η, ΚΑΙ and ^ nodes take their own operator's.
 
+namespace {
+
+constexpr int kOrLevel = 1;
+constexpr int kAndLevel = 2;
+constexpr int kComparisonLevel = 3;
+constexpr int kTermLevel = 4;
+constexpr int kFactorLevel = 5;
+constexpr int kPowerLevel = 6;
+
+// The level of a binary operator token, 0 for any other token. (No token class derives from an
+// operator's, so comparing kinds is exact here.)
+int binaryLevel(TokenKind kind) {
+    switch (kind) {
+        case K::OrToken: return kOrLevel;
+        case K::AndToken: return kAndLevel;
+        case K::EqualsToken:
+        case K::NotEqualsToken:
+        case K::GreaterThanToken:
+        case K::LessThanToken:
+        case K::GreaterEqualsToken:
+        case K::LessEqualsToken: return kComparisonLevel;
+        case K::PlusToken:
+        case K::MinusToken: return kTermLevel;
+        case K::MultiplicationToken:
+        case K::IntegerDivisionToken:
+        case K::RealDivisionToken:
+        case K::ModToken: return kFactorLevel;
+        case K::ExponentiationToken: return kPowerLevel;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
 AST* Parser::expression() {
     NestingGuard guard(*this, currentToken);
-    AST* left = andExpression();
-    int depth = lastExpressionDepth;
-    while (at(K::OrToken)) {
-        const DebugInfoProvider op = positionOf(currentToken);
-        eat(K::OrToken);
-        AST* right = andExpression();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, op);
-        left = makeAt<OrAST>(op, left, right);
-    }
-    lastExpressionDepth = depth;
-    return left;
+    return binary(kOrLevel);
 }
 
-AST* Parser::andExpression() {
-    AST* left = comparison();
-    int depth = lastExpressionDepth;
-    while (at(K::AndToken)) {
-        const DebugInfoProvider op = positionOf(currentToken);
-        eat(K::AndToken);
-        AST* right = comparison();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, op);
-        left = makeAt<AndAST>(op, left, right);
-    }
-    lastExpressionDepth = depth;
-    return left;
-}
+AST* Parser::andExpression() { return binary(kAndLevel); }
+AST* Parser::comparison() { return binary(kComparisonLevel); }
+AST* Parser::term() { return binary(kTermLevel); }
+AST* Parser::factor() { return binary(kFactorLevel); }
+AST* Parser::power() { return binary(kPowerLevel); }
 
-AST* Parser::comparison() {
-    AST* left = term();
-    int depth = lastExpressionDepth;
-    if (!isComparisonOperator(currentToken)) return left;
-    const DebugInfoProvider first = positionOf(currentToken);
-    do {
-        const TokenKind op = currentToken.kind;
-        const DebugInfoProvider opWhere = positionOf(currentToken);
-        eat(op);
-        AST* right = term();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, opWhere);
-        left = makeBinary(context, op, left, right);
-        left->inheritPositionFrom(first);
-    } while (isComparisonOperator(currentToken));
-    lastExpressionDepth = depth;
-    return left;
-}
-
-AST* Parser::term() {
-    AST* left = factor();
-    int depth = lastExpressionDepth;
-    if (!isTermOperator(currentToken)) return left;
-    const DebugInfoProvider first = positionOf(currentToken);
-    do {
-        const TokenKind op = currentToken.kind;
-        const DebugInfoProvider opWhere = positionOf(currentToken);
-        eat(op);
-        AST* right = factor();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, opWhere);
-        left = makeBinary(context, op, left, right);
-        left->inheritPositionFrom(first);
-    } while (isTermOperator(currentToken));
-    lastExpressionDepth = depth;
-    return left;
-}
-
-AST* Parser::factor() {
-    AST* left = power();
-    int depth = lastExpressionDepth;
-    if (!isFactorOperator(currentToken)) return left;
-    const DebugInfoProvider first = positionOf(currentToken);
-    do {
-        const TokenKind op = currentToken.kind;
-        const DebugInfoProvider opWhere = positionOf(currentToken);
-        eat(op);
-        AST* right = power();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, opWhere);
-        left = makeBinary(context, op, left, right);
-        left->inheritPositionFrom(first);
-    } while (isFactorOperator(currentToken));
-    lastExpressionDepth = depth;
-    return left;
-}
-
-AST* Parser::power() {
+AST* Parser::binary(int minLevel) {
     AST* left = atom();
     int depth = lastExpressionDepth;
-    while (at(K::ExponentiationToken)) {
-        const DebugInfoProvider op = positionOf(currentToken);
-        eat(K::ExponentiationToken);
-        AST* right = atom();
-        depth = std::max(depth, lastExpressionDepth) + 1;
-        expressionDepth(depth, op);
-        left = makeAt<ExponentiationAST>(op, left, right);
+    int runLevel = 0;
+    DebugInfoProvider runStart;
+    for (int level = binaryLevel(currentToken.kind); level >= minLevel; level = binaryLevel(currentToken.kind)) {
+        const TokenKind op = currentToken.kind;
+        const DebugInfoProvider where = positionOf(currentToken);
+        if (level != runLevel) {
+            runLevel = level;
+            runStart = where;
+        }
+        eat(op);
+        AST* right = nullptr;
+        if (level == kPowerLevel) {
+            right = atom();
+        } else {
+            NestingGuard guard(*this, currentToken);
+            right = binary(level + 1);
+        }
+        expressionDepth(std::max(depth, lastExpressionDepth) + 1, where);
+        depth = lastExpressionDepth;
+        left = makeBinary(context, op, left, right);
+        const bool ownPosition = level == kOrLevel || level == kAndLevel || level == kPowerLevel;
+        left->inheritPositionFrom(ownPosition ? where : runStart);
     }
     lastExpressionDepth = depth;
     return left;
 }
 
 AST* Parser::atom() {
-    const DebugInfoProvider where = positionOf(currentToken);
     switch (currentToken.kind) {
         case K::PlusToken:
         case K::MinusToken:
         case K::NotToken: {
             // Unary operators apply to one atom, so -2 ^ 2 is (-2) ^ 2 and ΟΧΙ α = β is (ΟΧΙ α) = β.
-            NestingGuard guard(*this, where);
+            NestingGuard guard(*this, currentToken);
             const TokenKind op = currentToken.kind;
+            const DebugInfoProvider where = positionOf(currentToken);
             eat(op);
             AST* target = atom();
             expressionDepth(lastExpressionDepth + 1, where);
             if (op == K::PlusToken) return makeAt<UnaryPlusAST>(where, target);
             if (op == K::MinusToken) return makeAt<UnaryMinusAST>(where, target);
             return makeAt<NotAST>(where, target);
-        }
-        case K::IntegerConstToken: {
-            AST* node = makeAt<IntegerConstantAST>(where, currentToken.value);
-            eat(K::IntegerConstToken);
-            lastExpressionDepth = 1;
-            return node;
-        }
-        case K::RealConstToken: {
-            AST* node = makeAt<RealConstantAST>(where, currentToken.value);
-            eat(K::RealConstToken);
-            lastExpressionDepth = 1;
-            return node;
-        }
-        case K::StringConstantToken: {
-            AST* node = makeAt<StringConstantAST>(where, currentToken.value);
-            eat(K::StringConstantToken);
-            lastExpressionDepth = 1;
-            return node;
-        }
-        case K::TrueToken: {
-            eat(K::TrueToken);
-            lastExpressionDepth = 1;
-            return makeAt<TrueConstantAST>(where);
-        }
-        case K::FalseToken: {
-            eat(K::FalseToken);
-            lastExpressionDepth = 1;
-            return makeAt<FalseConstantAST>(where);
         }
         case K::OpeningParenthesisToken: {
             // Parentheses leave no node: the inner expression keeps its own position.
@@ -797,15 +744,31 @@ AST* Parser::atom() {
             return inner;
         }
         case K::IdToken: {
-            const Token next = peek();
-            if (next.is(K::OpeningBracketToken)) return arrayAccess();
-            if (next.is(K::OpeningParenthesisToken)) return callFunction();
+            const TokenKind next = peekKind();
+            if (next == K::OpeningBracketToken) return arrayAccess();
+            if (next == K::OpeningParenthesisToken) return callFunction();
             lastExpressionDepth = 1;
             return variable();
         }
         default:
-            raiseAtCurrent(u"Μη έγκυρος παράγοντας έκφρασης");
+            lastExpressionDepth = 1;
+            return literal();
     }
+}
+
+AST* Parser::literal() {
+    const DebugInfoProvider where = positionOf(currentToken);
+    AST* node = nullptr;
+    switch (currentToken.kind) {
+        case K::IntegerConstToken: node = makeAt<IntegerConstantAST>(where, currentToken.value); break;
+        case K::RealConstToken: node = makeAt<RealConstantAST>(where, currentToken.value); break;
+        case K::StringConstantToken: node = makeAt<StringConstantAST>(where, currentToken.value); break;
+        case K::TrueToken: node = makeAt<TrueConstantAST>(where); break;
+        case K::FalseToken: node = makeAt<FalseConstantAST>(where); break;
+        default: raiseAtCurrent(u"Μη έγκυρος παράγοντας έκφρασης");
+    }
+    eat(currentToken.kind);
+    return node;
 }
 
 ArrayAccessAST* Parser::arrayAccess() {

@@ -21,9 +21,11 @@
 //
 // Depth. Adversarial text must not exhaust the stack, here or in the passes that walk the tree
 // recursively afterwards. Two bounds, both reported as kTooDeepMessage at the offending token:
-//   - nesting (kMaxNesting): every open parenthesis, bracket or argument list, every unary
-//     operator, every block statement and every further branch of an ΑΝ or ΕΠΙΛΕΞΕ chain is
-//     one level of parser recursion (or of tree depth, for the branches);
+//   - nesting (kMaxNesting): the parser's own recursion. Every open parenthesis, bracket or
+//     argument list, every unary operator, every right operand that binds tighter than the
+//     expression around it, every block statement, and every further branch of an ΑΝ or
+//     ΕΠΙΛΕΞΕ chain is one level. One level costs at most a few hundred bytes of stack
+//     (measured natively: about 370 with g++ -O2, a nested block being the dearest);
 //   - expression depth (kMaxExpressionDepth): the height of one expression's tree, which long
 //     operator chains such as 1 + 1 + … grow without any recursion in the parser.
 // Each block and each branch adds one level to the tree, so no tree the parser returns is deeper
@@ -45,7 +47,7 @@ namespace kuv {
 class Parser {
 public:
     static constexpr int kMaxNesting = 200;
-    static constexpr int kMaxExpressionDepth = 400;
+    static constexpr int kMaxExpressionDepth = 1000;
     static constexpr std::u16string_view kTooDeepMessage = u"Υπερβολικά βαθιά φωλιασμένη έκφραση ή εντολή";
 
     // Reads the first token at once (a lexical error there is raised from the constructor).
@@ -74,6 +76,8 @@ protected:
              bool throwEntirePreviousToken = false);
     // The token after the current one (lexed afresh; may raise a lexical error).
     Token peek();
+    // Its class only (keeps the token off the caller's stack frame).
+    [[gnu::noinline]] TokenKind peekKind();
     // A line end (reported after the previous token when missing), then any further ones.
     void nl(std::u16string_view message = {});
     // A name, as a VariableAST at the name's position.
@@ -162,6 +166,7 @@ protected:
     AST* factor();         // * DIV / MOD
     AST* power();          // ^
     AST* atom();           // literals, names, calls, elements, ( … ), unary + - ΟΧΙ
+    AST* literal();        // numbers, strings, ΑΛΗΘΗΣ, ΨΕΥΔΗΣ; anything else is no operand
     ArrayAccessAST* arrayAccess();
     FunctionCallAST* callFunction();
 
@@ -169,6 +174,10 @@ protected:
     int lastExpressionDepth = 0;
 
 private:
+    // Binary operators of `minLevel` (1 Η … 6 ^) and tighter ones.
+    AST* binary(int minLevel);
+    [[noreturn, gnu::noinline]] void eatFailed(TokenKind kind, std::u16string_view message, bool previousTokenThrow,
+                                               bool throwEntirePreviousToken);
     // Records the height of the expression just built; raises kTooDeepMessage at `where`
     // beyond kMaxExpressionDepth.
     void expressionDepth(int depth, const DebugInfoProvider& where);
