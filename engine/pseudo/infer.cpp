@@ -1,0 +1,459 @@
+#include "pseudo/infer.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/folding.h"
+
+namespace kuv {
+namespace {
+
+// Nominal size of every dimension of a generated array: the largest ΓΛΩΣΣΑ integer index. Only
+// cells written are stored, so the size costs nothing.
+constexpr double kArrayDimensionSize = 2147483647;
+
+enum class Inferred : uint8_t { Undecided, Integer, Real, String, Boolean };
+
+struct Entry {
+    std::u16string folded;
+    bool isArray = false;
+    int dimensions = 0;
+    Inferred type = Inferred::Undecided;
+    VariableAST* first = nullptr;             // first name node (an array's: in its first access)
+    ArrayAccessAST* firstAccess = nullptr;    // arrays only
+    bool readFirst = false;                   // read before any other use
+    bool integerRequired = false;             // plain DIV / MOD operand or plain ΓΙΑ counter
+};
+
+std::u16string fillName(std::u16string_view pattern, std::u16string_view name) {
+    std::u16string text(pattern);
+    const size_t at = text.find(u"{name}");
+    if (at != std::u16string::npos) text.replace(at, 6, name);
+    return text;
+}
+
+bool isArithmetic(ASTKind k) {
+    switch (k) {
+        case ASTKind::Plus:
+        case ASTKind::Minus:
+        case ASTKind::Multiplication:
+        case ASTKind::RealDivision:
+        case ASTKind::Exponentiation:
+        case ASTKind::IntegerDivision:
+        case ASTKind::Mod:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isComparison(ASTKind k) {
+    switch (k) {
+        case ASTKind::Equals:
+        case ASTKind::NotEquals:
+        case ASTKind::GreaterThan:
+        case ASTKind::LessThan:
+        case ASTKind::GreaterEquals:
+        case ASTKind::LessEquals:
+            return true;
+        default:
+            return false;
+    }
+}
+
+class Inference {
+public:
+    Inference(ProgramAST* program, AstContext& context) : program_(program), context_(context) {}
+
+    void run() {
+        registerArrays();
+        registerScalars();
+        propagate();
+        std::vector<ReadAST*> reads = readingRules();
+        widenReadItems(reads);
+        propagate();
+        declare();
+    }
+
+private:
+    // ---- walking
+
+    // Pre-order over `children`, with an explicit stack (trees may be deep). `visit` returns
+    // whether to go below the node.
+    template <class Visit>
+    void walk(Visit&& visit) {
+        std::vector<AST*> stack{program_};
+        while (!stack.empty()) {
+            AST* node = stack.back();
+            stack.pop_back();
+            if (!visit(node)) continue;
+            for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) stack.push_back(*it);
+        }
+    }
+
+    int entryOf(const VariableAST* name) const {
+        auto it = nameEntry_.find(name);
+        if (it == nameEntry_.end()) throw KUVError(*name, u"Program error: name not registered by inference");
+        return it->second;
+    }
+
+    // ---- steps 1 and 2: the entries
+
+    void checkDimensions(ArrayAccessAST* access, const Entry& entry) const {
+        const size_t n = access->accessors.size();
+        if (n > 2) throw KUVError(*access, u"Η Ψευδογλώσσα υποστηρίζει πίνακες έως δύο διαστάσεων.");
+        if (static_cast<int>(n) != entry.dimensions) {
+            std::u16string text = fillName(u"Ο πίνακας {name} έχει {n} διαστάσεις.", access->array->name);
+            const std::string count = std::to_string(entry.dimensions);
+            text.replace(text.find(u"{n}"), 3, std::u16string(count.begin(), count.end()));
+            throw KUVError(*access, std::move(text));
+        }
+    }
+
+    void registerArrays() {
+        walk([&](AST* node) {
+            if (ArrayAccessAST* access = node->as<ArrayAccessAST>()) {
+                std::u16string folded = toUpperCaseNormalizedGreek(access->array->name);
+                auto [it, made] = byName_.try_emplace(folded, static_cast<int>(entries_.size()));
+                if (made) {
+                    if (access->accessors.size() > 2)
+                        throw KUVError(*access, u"Η Ψευδογλώσσα υποστηρίζει πίνακες έως δύο διαστάσεων.");
+                    Entry entry;
+                    entry.folded = std::move(folded);
+                    entry.isArray = true;
+                    entry.dimensions = static_cast<int>(access->accessors.size());
+                    entry.first = access->array;
+                    entry.firstAccess = access;
+                    entries_.push_back(std::move(entry));
+                }
+                checkDimensions(access, entries_[it->second]);
+                nameEntry_[access->array] = it->second;
+            }
+            return true;
+        });
+    }
+
+    void registerScalars() {
+        walk([&](AST* node) {
+            VariableAST* name = node->as<VariableAST>();
+            if (!name || nameEntry_.count(name)) return true;  // an array's name inside its access
+            std::u16string folded = toUpperCaseNormalizedGreek(name->name);
+            auto [it, made] = byName_.try_emplace(folded, static_cast<int>(entries_.size()));
+            if (made) {
+                Entry entry;
+                entry.folded = std::move(folded);
+                entry.first = name;
+                entries_.push_back(std::move(entry));
+                ++scalarCount_;
+            }
+            // A bare name of an array maps to the array's entry; using it fails (giveName).
+            nameEntry_[name] = it->second;
+            return true;
+        });
+    }
+
+    // ---- giving a type to a target
+
+    void apply(int index, Inferred to, const DebugInfoProvider& at, std::u16string_view written) {
+        if (to == Inferred::Undecided) return;
+        Entry& entry = entries_[index];
+        if (entry.type == to || (entry.type == Inferred::Real && to == Inferred::Integer)) return;
+        if (entry.type == Inferred::Undecided || (entry.type == Inferred::Integer && to == Inferred::Real)) {
+            entry.type = to;
+            ++version_;
+            return;
+        }
+        throw KUVError(at, fillName(u"Ασυμβίβαστος τύπος για {name}.", written));
+    }
+
+    Inferred giveName(VariableAST* name, Inferred to) {
+        const int index = entryOf(name);
+        if (entries_[index].isArray)
+            throw KUVError(*name, fillName(u"Το {name} χρησιμοποιείται και ως πίνακας και ως απλή μεταβλητή.", name->name));
+        apply(index, to, *name, name->name);
+        return entries_[index].type;
+    }
+
+    Inferred giveElement(ArrayAccessAST* access, Inferred to) {
+        const int index = entryOf(access->array);
+        checkDimensions(access, entries_[index]);
+        apply(index, to, *access, access->array->name);
+        return entries_[index].type;
+    }
+
+    // A name or an array element; anything else is not a target and is left alone.
+    Inferred give(AST* target, Inferred to) {
+        if (VariableAST* name = target->as<VariableAST>()) return giveName(name, to);
+        if (ArrayAccessAST* access = target->as<ArrayAccessAST>()) return giveElement(access, to);
+        return Inferred::Undecided;
+    }
+
+    // ---- typing an expression, optionally with a wanted type
+
+    Inferred typeOf(AST* node, Inferred want = Inferred::Undecided) {
+        switch (node->kind) {
+            case ASTKind::Variable: return giveName(node->as<VariableAST>(), want);
+            case ASTKind::IntegerConstant: return Inferred::Integer;
+            case ASTKind::RealConstant: return Inferred::Real;
+            case ASTKind::StringConstant: return Inferred::String;
+            case ASTKind::True:
+            case ASTKind::False: return Inferred::Boolean;
+            default: break;
+        }
+        // Only elements and unary signs pass the wanted type on; for the rest it is irrelevant.
+        const bool usesWant =
+            node->kind == ASTKind::ArrayAccess || node->kind == ASTKind::UnaryPlus || node->kind == ASTKind::UnaryMinus;
+        auto it = memo_.find(node);
+        if (it != memo_.end() && it->second.version == version_ && (!usesWant || it->second.want == want))
+            return it->second.result;
+        const uint64_t before = version_;
+        const Inferred result = typeComposite(node, want);
+        // Typing again from the same types would repeat exactly what this typing did: nothing.
+        if (version_ == before) memo_[node] = Memo{before, want, result};
+        return result;
+    }
+
+    Inferred typeComposite(AST* node, Inferred want) {
+        if (ArrayAccessAST* access = node->as<ArrayAccessAST>()) {
+            for (AST* index : access->accessors) typeOf(index, Inferred::Integer);
+            return giveElement(access, want);
+        }
+        if (FunctionCallAST* call = node->as<FunctionCallAST>()) {
+            const std::u16string folded = toUpperCaseNormalizedGreek(call->name);
+            const bool randomInteger = folded == u"Τ_Α";
+            for (AST* arg : call->args) typeOf(arg, randomInteger ? Inferred::Integer : Inferred::Real);
+            return (randomInteger || folded == u"Α_Μ") ? Inferred::Integer : Inferred::Real;
+        }
+        if (node->kind == ASTKind::And || node->kind == ASTKind::Or) {
+            BinaryAST* binary = node->as<BinaryAST>();
+            typeOf(binary->left(), Inferred::Boolean);
+            typeOf(binary->right(), Inferred::Boolean);
+            return Inferred::Boolean;
+        }
+        if (NotAST* negation = node->as<NotAST>()) {
+            typeOf(negation->target, Inferred::Boolean);
+            return Inferred::Boolean;
+        }
+        if (isComparison(node->kind)) {
+            BinaryAST* binary = node->as<BinaryAST>();
+            const Inferred left = typeOf(binary->left());
+            const Inferred right = typeOf(binary->right());
+            if (left != Inferred::Undecided) typeOf(binary->right(), left);
+            if (right != Inferred::Undecided) typeOf(binary->left(), right);
+            return Inferred::Boolean;
+        }
+        if (isArithmetic(node->kind)) {
+            BinaryAST* binary = node->as<BinaryAST>();
+            const Inferred left = typeOf(binary->left());
+            const Inferred right = typeOf(binary->right());
+            const Inferred result =
+                (node->kind == ASTKind::RealDivision || left == Inferred::Real || right == Inferred::Real)
+                    ? Inferred::Real
+                    : Inferred::Integer;
+            typeOf(binary->left(), result);
+            typeOf(binary->right(), result);
+            return result;
+        }
+        if (node->kind == ASTKind::UnaryPlus || node->kind == ASTKind::UnaryMinus)
+            return typeOf(node->as<UnaryAST>()->target, want);
+        return Inferred::Undecided;
+    }
+
+    // ---- step 3: propagation
+
+    void scan() {
+        walk([&](AST* node) {
+            switch (node->kind) {
+                case ASTKind::Assignment: {
+                    AssignmentAST* assignment = node->as<AssignmentAST>();
+                    const Inferred value = typeOf(assignment->right());
+                    const Inferred target = give(assignment->left(), value);
+                    if (target != Inferred::Undecided) typeOf(assignment->right(), target);
+                    return false;
+                }
+                case ASTKind::Read:
+                    for (AST* item : node->as<ReadAST>()->args) {
+                        if (ArrayAccessAST* access = item->as<ArrayAccessAST>()) {
+                            for (AST* index : access->accessors) typeOf(index, Inferred::Integer);
+                        }
+                    }
+                    return false;
+                case ASTKind::For: {
+                    ForAST* loop = node->as<ForAST>();
+                    give(loop->counter, Inferred::Integer);
+                    typeOf(loop->startValue, Inferred::Integer);
+                    typeOf(loop->endValue, Inferred::Integer);
+                    typeOf(loop->step, Inferred::Integer);
+                    return true;  // on to the body
+                }
+                case ASTKind::If:
+                    typeOf(node->as<IfAST>()->condition, Inferred::Boolean);
+                    return true;
+                case ASTKind::While:
+                    typeOf(node->as<WhileAST>()->condition, Inferred::Boolean);
+                    return true;
+                case ASTKind::Repeat:
+                    typeOf(node->as<RepeatAST>()->condition, Inferred::Boolean);
+                    return true;
+                case ASTKind::Write:
+                    for (AST* item : node->as<WriteAST>()->args) typeOf(item);
+                    return false;
+                case ASTKind::Program:
+                    return true;
+                default:
+                    // Expressions hold no statements, so nothing below them needs the scan.
+                    return false;
+            }
+        });
+    }
+
+    void propagate() {
+        const size_t limit = scalarCount_ + 3;
+        for (size_t i = 0; i < limit; ++i) {
+            const uint64_t before = version_;
+            scan();
+            if (version_ == before) return;
+        }
+    }
+
+    // ---- steps 4 and 5: reading
+
+    int readItemEntry(AST* item) const {
+        if (ArrayAccessAST* access = item->as<ArrayAccessAST>()) return entryOf(access->array);
+        return entryOf(item->as<VariableAST>());
+    }
+
+    void requireInteger(AST* operand) {
+        if (VariableAST* name = operand->as<VariableAST>()) entries_[entryOf(name)].integerRequired = true;
+    }
+
+    // Marks readFirst and integerRequired; returns the reading nodes in walk order.
+    std::vector<ReadAST*> readingRules() {
+        std::vector<ReadAST*> reads;
+        std::vector<bool> met(entries_.size(), false);
+        walk([&](AST* node) {
+            switch (node->kind) {
+                case ASTKind::Variable:
+                    met[entryOf(node->as<VariableAST>())] = true;
+                    break;
+                case ASTKind::Read: {
+                    ReadAST* read = node->as<ReadAST>();
+                    reads.push_back(read);
+                    for (AST* item : read->args) {
+                        const int index = readItemEntry(item);
+                        if (!met[index]) entries_[index].readFirst = true;
+                    }
+                    break;
+                }
+                case ASTKind::IntegerDivision:
+                case ASTKind::Mod:
+                    requireInteger(node->as<BinaryAST>()->left());
+                    requireInteger(node->as<BinaryAST>()->right());
+                    break;
+                case ASTKind::For:
+                    requireInteger(node->as<ForAST>()->counter);
+                    break;
+                default:
+                    break;
+            }
+            return true;
+        });
+        return reads;
+    }
+
+    void widenReadItems(const std::vector<ReadAST*>& reads) {
+        for (ReadAST* read : reads) {
+            for (AST* item : read->args) {
+                if (VariableAST* name = item->as<VariableAST>(); name && entries_[entryOf(name)].isArray)
+                    giveName(name, Inferred::Real);  // fails: an array's name used as a variable
+                Entry& entry = entries_[readItemEntry(item)];
+                if (entry.type == Inferred::Undecided) {
+                    // The first value typed at run time decides between number and text.
+                    program_->autoReadVariables.insert(entry.folded);
+                    give(item, Inferred::Real);
+                } else if (entry.type == Inferred::Integer && entry.readFirst && !entry.integerRequired) {
+                    give(item, Inferred::Real);
+                }
+            }
+        }
+    }
+
+    // ---- step 7: declarations
+
+    TypeAST* typeNode(Inferred type, const DebugInfoProvider& at) {
+        TypeAST* node = nullptr;
+        switch (type) {
+            case Inferred::Integer: node = context_.make<IntegerAST>(); break;
+            case Inferred::Real: node = context_.make<RealAST>(); break;
+            case Inferred::String: node = context_.make<StringAST>(); break;
+            case Inferred::Boolean: node = context_.make<BooleanAST>(); break;
+            case Inferred::Undecided: throw KUVError(at, u"Program error: declaring an undecided type");
+        }
+        node->inheritPositionFrom(at);
+        return node;
+    }
+
+    VariableDeclarationAST* declaration(const Entry& entry, TypeAST* type) {
+        // The declaration reads as if written at the first use, with that use's spelling.
+        auto* name = context_.make<VariableAST>(entry.first->name);
+        name->inheritPositionFrom(*entry.first);
+        auto* node = context_.make<VariableDeclarationAST>(name, type);
+        node->inheritPositionFrom(*entry.first);
+        return node;
+    }
+
+    void declare() {
+        ASTList declarations;
+        declarations.reserve(entries_.size());
+        for (const Entry& entry : entries_) {
+            if (!entry.isArray) continue;
+            if (entry.type == Inferred::Undecided) {
+                throw KUVError(*entry.firstAccess,
+                               fillName(u"Ο δείκτης του πίνακα «{name}» είναι εκτός ορίων: δεν έχει αρχικοποιηθεί "
+                                        u"κανένα στοιχείο.",
+                                        entry.firstAccess->array->name));
+            }
+            ASTList sizes;
+            for (int d = 0; d < entry.dimensions; ++d) {
+                auto* size = context_.make<IntegerConstantAST>(KUVInteger::make(kArrayDimensionSize));
+                size->inheritPositionFrom(*entry.first);
+                sizes.push_back(size);
+            }
+            auto* array = context_.make<ArrayAST>(std::move(sizes), typeNode(entry.type, *entry.first));
+            array->inheritPositionFrom(*entry.first);
+            declarations.push_back(declaration(entry, array));
+        }
+        for (const Entry& entry : entries_) {
+            if (entry.isArray) continue;
+            if (entry.type == Inferred::Undecided)
+                throw KUVError(*entry.first, fillName(u"Δεν προσδιορίζεται ο τύπος της μεταβλητής {name}.", entry.first->name));
+            declarations.push_back(declaration(entry, typeNode(entry.type, *entry.first)));
+        }
+        program_->addChildren(declarations);
+        program_->declarations = std::move(declarations);
+    }
+
+    struct Memo {
+        uint64_t version;
+        Inferred want;
+        Inferred result;
+    };
+
+    ProgramAST* program_;
+    AstContext& context_;
+    std::vector<Entry> entries_;  // in the order made: every array before every scalar
+    std::unordered_map<std::u16string, int> byName_;
+    std::unordered_map<const VariableAST*, int> nameEntry_;  // every name node of the tree
+    size_t scalarCount_ = 0;
+    uint64_t version_ = 0;  // counts every change of an entry's type
+    std::unordered_map<const AST*, Memo> memo_;
+};
+
+}  // namespace
+
+void infer(ProgramAST* program, AstContext& context) { Inference(program, context).run(); }
+
+}  // namespace kuv
