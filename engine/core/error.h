@@ -58,9 +58,13 @@ private:
 class KUVError : public std::exception, public DebugInfoProvider {
 public:
     std::u16string message;
+    // A plain failure (made from a message alone): it has no position at all, as opposed to a
+    // program error whose position is (-1, -1), such as an input conversion error. The page
+    // shows both without a line; the worker protocol sends line and column -1 only for the latter.
+    bool plain = false;
 
     KUVError(const DebugInfoProvider& provider, std::u16string msg);
-    explicit KUVError(std::u16string msg);  // no position
+    explicit KUVError(std::u16string msg);  // a plain failure, no position
     KUVError(Position s, Position e, std::u16string msg);
 
     const char* what() const noexcept override { return utf8_.c_str(); }
