@@ -1,0 +1,203 @@
+// kyrtavo-run — runs a ΓΛΩΣΣΑ or Ψευδογλώσσα program in the terminal, showing exactly what the
+// environment's console would show.
+//
+//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] PROGRAM_FILE
+//
+// Input: the values carried by the file after its "!ArxeioEisodou" line (or the lines of
+// --input FILE, which replace them) answer the value requests first, one per request; then each
+// request reads one line of standard input. A ΔΙΑΒΑΣΕ without targets always reads standard input.
+// Exit status: 0 when the program ends, 1 on a program error, 2 when the file or an option is bad.
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "debugger/session.h"
+#include "text/source_file.h"
+
+using namespace kuv;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
+
+std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream buffer;
+    // Read at most one byte more than the limit: enough to tell a file that is too large.
+    std::vector<char> chunk(kMaxSourceFileBytes + 1);
+    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    if (in.bad()) return std::nullopt;
+    return std::string(chunk.data(), static_cast<size_t>(in.gcount()));
+}
+
+class TerminalTransport final : public Transport {
+public:
+    TerminalTransport(std::vector<std::u16string> queued) : queued_(std::move(queued)), interactive_(isatty(0)) {}
+
+    void write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) override {
+        std::u16string display = text;
+        if (group.empty() && newline == false && !display.empty() && display.back() == u' ') display.pop_back();
+        out_ += utf16ToUtf8(display);
+        if (newline.value_or(true)) out_ += '\n';
+        if (out_.size() > (1 << 16)) flush();
+    }
+    void read(std::u16string_view kind, int line, const std::u16string*) override {
+        pendingKind_ = std::u16string(kind);
+        pendingLine_ = line;
+    }
+    void paused(int, int, bool, const Snapshot&) override { resumePending_ = true; }
+    void condition(int, const std::u16string&) override {}
+    void done() override { flush(); }
+    void error(const std::u16string& message, std::optional<int> line, std::optional<int>) override {
+        flush();
+        std::string text = line && *line >= 0 ? "Γραμμή " + std::to_string(*line + 1) + ": " : "";
+        text += utf16ToUtf8(message);
+        std::fprintf(stderr, "%s\n", text.c_str());
+        failed = true;
+    }
+    IncomingMessage nextMessage() override {
+        if (resumePending_) {
+            resumePending_ = false;
+            return ResumeMessage{u"run", 0};
+        }
+        if (pendingKind_ != u"enter" && next_ < queued_.size()) {
+            std::u16string value = queued_[next_++];
+            out_ += utf16ToUtf8(value) + '\n';
+            return InputMessage{std::move(value)};
+        }
+        flush();
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            throw KUVError(Position{pendingLine_, 0}, Position{pendingLine_, 0},
+                           u"Δεν υπάρχει άλλη τιμή εισόδου για τη ΔΙΑΒΑΣΕ");
+        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::u16string value = utf8ToUtf16(line);
+        if (!interactive_) out_ += line + '\n';
+        return InputMessage{std::move(value)};
+    }
+
+    void flush() {
+        if (!out_.empty()) std::fwrite(out_.data(), 1, out_.size(), stdout);
+        out_.clear();
+        std::fflush(stdout);
+    }
+
+    bool failed = false;
+
+private:
+    std::vector<std::u16string> queued_;
+    size_t next_ = 0;
+    bool interactive_;
+    std::u16string pendingKind_ = u"read";
+    int pendingLine_ = -1;
+    bool resumePending_ = false;
+    std::string out_;
+};
+
+struct Job {
+    RunMessage message;
+    TerminalTransport* transport;
+};
+
+void* runJob(void* arg) {
+    auto* job = static_cast<Job*>(arg);
+    WorkerSession session(*job->transport);
+    session.run(job->message);
+    return nullptr;
+}
+
+int fail2(const std::u16string& message) {
+    std::fprintf(stderr, "%s\n", utf16ToUtf8(message).c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<LanguageMode> forcedMode;
+    std::optional<int> digits = 8;
+    std::optional<std::string> inputPath;
+    std::optional<std::string> programPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--glossa") {
+            forcedMode = LanguageMode::glossa;
+        } else if (arg == "--pseudo") {
+            forcedMode = LanguageMode::pseudo;
+        } else if (arg == "--decimals" && i + 1 < argc) {
+            const std::string v = argv[++i];
+            if (v == "auto") {
+                digits.reset();
+            } else if (!v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos &&
+                       std::stoi(v) <= 15) {
+                digits = std::stoi(v);
+            } else {
+                std::fputs(kUsage, stderr);
+                return 2;
+            }
+        } else if (arg == "--input" && i + 1 < argc) {
+            inputPath = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else if (!programPath) {
+            programPath = arg;
+        } else {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+    }
+    if (!programPath) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    OpenedSource source;
+    try {
+        auto bytes = readFile(*programPath);
+        if (!bytes) return fail2(std::u16string(kCannotOpenFileMessage));
+        source = openSource(*bytes, utf8ToUtf16(*programPath), forcedMode);
+    } catch (const KUVError& e) {
+        return fail2(e.message);
+    }
+    std::vector<std::u16string> queued = inputLines(source.input);
+    if (inputPath) {
+        try {
+            auto bytes = readFile(*inputPath);
+            if (!bytes) return fail2(std::u16string(kCannotOpenFileMessage));
+            if (bytes->size() > kMaxSourceFileBytes) return fail2(std::u16string(kFileTooLargeMessage));
+            queued = inputLines(decodeSource(*bytes));
+        } catch (const KUVError& e) {
+            return fail2(e.message);
+        }
+    }
+
+    TerminalTransport transport(std::move(queued));
+    Job job{RunMessage{source.code, source.mode, false, {}, digits}, &transport};
+    // The interpreter recurses per subprogram call and per nested expression; a thread with a
+    // large stack keeps the deepest allowed recursion far from the stack's end.
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{512} << 20);
+    pthread_t thread;
+    if (pthread_create(&thread, &attr, runJob, &job) != 0) {
+        runJob(&job);
+    } else {
+        pthread_join(thread, nullptr);
+    }
+    pthread_attr_destroy(&attr);
+    transport.flush();
+    return transport.failed ? 1 : 0;
+}

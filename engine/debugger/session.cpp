@@ -1,0 +1,165 @@
+#include "debugger/session.h"
+
+#include "core/text.h"
+#include "run/execute.h"
+
+namespace kuv {
+
+namespace {
+
+bool mayPauseOnVisit(ASTKind kind) {
+    switch (kind) {
+        case ASTKind::Assignment:
+        case ASTKind::If:
+        case ASTKind::Read:
+        case ASTKind::Write:
+        case ASTKind::ProcedureCall:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::u16string printOrEmpty(const Value& v) { return v.isNone() ? std::u16string() : v.print(); }
+
+}  // namespace
+
+Snapshot takeSnapshot(const SymbolScope* scope, const Activation* activation) {
+    Snapshot snapshot;
+    if (!scope) return snapshot;
+    snapshot.name = scope->name;
+    for (const auto& [folded, symbolRef] : scope->scope) {
+        const auto* symbol = symbolRef ? symbolRef->as<VariableSymbol>() : nullptr;
+        if (!symbol) continue;
+        SnapshotRow row;
+        row.name = scope->scope.originalKey(folded);
+        Value value = activation && symbol->slot >= 0 && static_cast<size_t>(symbol->slot) < activation->slots.size()
+                          ? activation->valueOf(*symbol)
+                          : scope->resolveValueThisScopeOnly(symbol->name);
+        if (symbol->type && symbol->type->isArrayType()) {
+            row.array = true;
+            if (value.isArray()) {
+                const ArrayObject& array = value.array();
+                row.dims = array.dimensionLength();
+                if (array.dimensions() <= 2) {
+                    array.forEachCell([&row](std::span<const int64_t> keys, const Value& v) {
+                        row.values.push_back({std::vector<int64_t>(keys.begin(), keys.end()), v.print()});
+                    });
+                }
+            }
+        } else {
+            row.value = printOrEmpty(value);
+        }
+        snapshot.rows.push_back(std::move(row));
+    }
+    return snapshot;
+}
+
+void WorkerSession::handle(const IncomingMessage& message) {
+    if (const auto* resume = std::get_if<ResumeMessage>(&message)) {
+        debugMode_ = resume->mode;
+        stepOverDepth_ = resume->depth;
+    } else if (const auto* bp = std::get_if<BreakpointsMessage>(&message)) {
+        breakpoints_ = std::set<int>(bp->lines.begin(), bp->lines.end());
+    }
+}
+
+std::u16string WorkerSession::waitForInput() {
+    for (;;) {
+        IncomingMessage message = transport_.nextMessage();
+        if (const auto* input = std::get_if<InputMessage>(&message)) return input->value;
+        handle(message);
+    }
+}
+
+void WorkerSession::waitForResume() {
+    for (;;) {
+        IncomingMessage message = transport_.nextMessage();
+        if (std::holds_alternative<ResumeMessage>(message)) {
+            handle(message);
+            return;
+        }
+        handle(message);  // breakpoints change; input with nothing pending is ignored
+    }
+}
+
+void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line) {
+    if (line < 0) return;
+    const bool atBreakpoint = breakpoints_.count(line) != 0;
+    if (debugMode_ == u"run" && !atBreakpoint) return;
+    if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return;
+    transport_.paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
+    waitForResume();
+}
+
+void WorkerSession::intercept(AST* node, const Activation* activation, int depth, std::optional<int> line) {
+    if (!line && !mayPauseOnVisit(node->kind)) return;
+    const int l = line ? *line : node->start.linePosition;
+    if (l < 0) return;
+    // Cheap exit for plain runs: no pause unless the line is a breakpoint.
+    if (debugMode_ == u"run" && breakpoints_.empty()) return;
+    pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
+}
+
+void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+    debugMode_ = message.debug ? u"into" : u"run";
+    stepOverDepth_ = -1;
+    breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
+    dataHeadingWritten_ = false;
+
+    RunOptions options;
+    options.settings = RunSettings{message.decimalDigits};
+    options.interceptStatementsOnly = true;
+    options.onCondition = [this](int line, const std::u16string& value) { transport_.condition(line, value); };
+    options.beforeRun = [this](int headerLine, SymbolScope& root) {
+        programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
+        if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
+    };
+    options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
+        intercept(node, activation, depth, line);
+    };
+    options.writeLayout = [this](const std::u16string& text, bool endsLine) { transport_.write(text, endsLine, u""); };
+    options.read = [this](AST* target) {
+        transport_.read(u"read", target->start.linePosition, nullptr);
+        return waitForInput();
+    };
+    options.readEnter = [this](AST* node) {
+        transport_.read(u"enter", node->start.linePosition, nullptr);
+        waitForInput();
+    };
+    options.readData = [this](AST* target) {
+        if (!dataHeadingWritten_) {
+            transport_.write(u"Είσοδος δεδομένων:", true, u"data");
+            dataHeadingWritten_ = true;
+        }
+        const auto* variable = target->as<VariableAST>();
+        const std::u16string name = variable ? variable->name : std::u16string();
+        transport_.write(name + u" = ", false, u"data");
+        transport_.read(u"data", target->start.linePosition, &name);
+        return waitForInput();
+    };
+    options.results = [this](const std::vector<ResultRow>& rows) {
+        if (rows.empty()) return;
+        transport_.write(u"Έξοδος αποτελεσμάτων:", true, u"results");
+        for (const auto& [name, value] : rows) transport_.write(name + u" = " + value, true, u"results");
+    };
+
+    try {
+        execute(message.code, message.mode, std::move(options), randomSeed);
+    } catch (const KUVError& e) {
+        if (e.plain)
+            transport_.error(e.message, std::nullopt, std::nullopt);
+        else
+            transport_.error(e.message, e.start.linePosition, e.start.characterPosition);
+        return;
+    } catch (const std::bad_alloc&) {
+        transport_.error(u"Η μνήμη δεν επαρκεί για την εκτέλεση του προγράμματος.", std::nullopt, std::nullopt);
+        return;
+    } catch (const std::exception& e) {
+        transport_.error(u"Program error: " + utf8ToUtf16(e.what()), std::nullopt, std::nullopt);
+        return;
+    }
+    transport_.done();
+}
+
+}  // namespace kuv

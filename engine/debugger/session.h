@@ -1,0 +1,104 @@
+// The execution worker's side of a run: it turns the run options' callbacks into protocol
+// messages, owns the debugger (pause rule, step modes, breakpoints) and builds the variable
+// snapshots. It knows nothing of threads or JavaScript: it talks to a Transport, which the
+// WebAssembly worker, the terminal runner and the tests each implement.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "interpreter/interpreter.h"
+#include "text/language_mode.h"
+
+namespace kuv {
+
+// One row of a snapshot.
+struct SnapshotElement {
+    std::vector<int64_t> indexes;  // [i] or [i, j]
+    std::u16string text;
+};
+struct SnapshotRow {
+    std::u16string name;  // as written at the declaration
+    bool array = false;
+    std::u16string value;              // scalars: print of the value, "" without one
+    std::vector<double> dims;          // arrays: sizes ([] when the array holds no value)
+    std::vector<SnapshotElement> values;  // arrays: elements holding a value, ascending
+};
+struct Snapshot {
+    std::u16string name;  // the scope's name; "" without a scope
+    std::vector<SnapshotRow> rows;
+};
+
+// The variables of a scope as a pause shows them. With an activation, the values are the
+// activation's own; without one (the header pause, before the program runs) the scope's value
+// table (constants, empty arrays).
+Snapshot takeSnapshot(const SymbolScope* scope, const Activation* activation);
+
+// Messages from the page (or a driver) to the worker.
+struct ResumeMessage {
+    std::u16string mode = u"into";  // "run", "into", "over"
+    int depth = 0;
+};
+struct InputMessage {
+    std::u16string value;
+};
+struct BreakpointsMessage {
+    std::vector<int> lines;
+};
+struct IgnoredMessage {};
+using IncomingMessage = std::variant<ResumeMessage, InputMessage, BreakpointsMessage, IgnoredMessage>;
+
+struct RunMessage {
+    std::u16string code;
+    LanguageMode mode = LanguageMode::glossa;
+    bool debug = false;
+    std::vector<int> breakpoints;
+    std::optional<int> decimalDigits;  // nullopt: "auto"
+};
+
+// The worker's messages to the page, and its way of waiting for the next message.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    // newline: nullopt when absent (the parts-joined form), else the flag. group: "", "data",
+    // "results".
+    virtual void write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) = 0;
+    // kind "read", "enter" or "data"; name only for "data".
+    virtual void read(std::u16string_view kind, int line, const std::u16string* name) = 0;
+    virtual void paused(int line, int depth, bool breakpoint, const Snapshot& snapshot) = 0;
+    virtual void condition(int line, const std::u16string& value) = 0;
+    virtual void done() = 0;
+    // line and column absent for a plain failure; -1 for an error without a position.
+    virtual void error(const std::u16string& message, std::optional<int> line, std::optional<int> column) = 0;
+    // Blocks until the next message from the page arrives.
+    virtual IncomingMessage nextMessage() = 0;
+};
+
+class WorkerSession {
+public:
+    explicit WorkerSession(Transport& transport) : transport_(transport) {}
+
+    // Runs the program; sends exactly one done or error at the end. Never throws.
+    void run(const RunMessage& message, std::optional<uint64_t> randomSeed = std::nullopt);
+
+    // Applies a message that arrives while nothing waits for it (between steps).
+    void handle(const IncomingMessage& message);
+
+private:
+    void intercept(AST* node, const Activation* activation, int depth, std::optional<int> line);
+    void pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line);
+    std::u16string waitForInput();
+    void waitForResume();
+
+    Transport& transport_;
+    std::u16string debugMode_ = u"run";
+    int stepOverDepth_ = -1;
+    std::set<int> breakpoints_;
+    bool dataHeadingWritten_ = false;
+    SymbolScope* programScope_ = nullptr;
+};
+
+}  // namespace kuv

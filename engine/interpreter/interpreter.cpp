@@ -1,0 +1,824 @@
+#include "interpreter/interpreter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "core/folding.h"
+#include "core/text.h"
+
+namespace kuv {
+
+namespace {
+
+const Value kTrue = KUVBoolean::make(true);
+const Value kFalse = KUVBoolean::make(false);
+const Value kVoid = KUVVoid::make();
+
+bool isStatementKind(ASTKind k) {
+    switch (k) {
+        case ASTKind::Assignment:
+        case ASTKind::If:
+        case ASTKind::For:
+        case ASTKind::While:
+        case ASTKind::Repeat:
+        case ASTKind::Read:
+        case ASTKind::Write:
+        case ASTKind::ProcedureCall:
+        case ASTKind::Program:
+        case ASTKind::ProcedureDeclaration:
+        case ASTKind::FunctionDeclaration:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// White space as input trimming sees it (the page's notion: line ends, NBSP and the Unicode
+// spaces included).
+bool isWhiteSpace(char16_t c) {
+    switch (c) {
+        case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
+        case u'\u00A0': case u'\u1680': case u'\u2028': case u'\u2029': case u'\u202F':
+        case u'\u205F': case u'\u3000': case u'\uFEFF':
+            return true;
+        default:
+            return c >= u'\u2000' && c <= u'\u200A';
+    }
+}
+
+std::u16string trim(const std::u16string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && isWhiteSpace(s[b])) ++b;
+    while (e > b && isWhiteSpace(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Optional sign, then digits with an optional "." and digits, or "." and at least one digit.
+bool matchesDecimal(const std::u16string& s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    size_t intDigits = 0, fracDigits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++intDigits;
+    if (i < s.size() && s[i] == u'.') {
+        ++i;
+        while (i < s.size() && isDigit(s[i])) ++i, ++fracDigits;
+    }
+    return i == s.size() && (intDigits > 0 || fracDigits > 0);
+}
+
+bool matchesWhole(const std::u16string& s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) ++i;
+    size_t digits = 0;
+    while (i < s.size() && isDigit(s[i])) ++i, ++digits;
+    return i == s.size() && digits > 0;
+}
+
+// The double nearest to a text that matched one of the two patterns (ASCII only).
+double decimalValue(const std::u16string& s) {
+    std::string ascii;
+    ascii.reserve(s.size() + 1);
+    bool negative = false;
+    for (char16_t c : s) {
+        if (c == u'+') continue;
+        if (c == u'-') { negative = true; continue; }
+        ascii.push_back(static_cast<char>(c));
+    }
+    if (!ascii.empty() && ascii.back() == '.') ascii.pop_back();
+    if (!ascii.empty() && ascii.front() == '.') ascii.insert(ascii.begin(), '0');
+    double value = 0;
+#if defined(__cpp_lib_to_chars) && !defined(__EMSCRIPTEN__)
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        const size_t firstNonZero = ascii.find_first_not_of('0');
+        const bool large = firstNonZero != std::string::npos && ascii[firstNonZero] != '.';
+        value = large ? std::numeric_limits<double>::infinity() : 0.0;
+    }
+#else
+    value = std::strtod(ascii.c_str(), nullptr);  // ASCII digits only: the C locale reads them
+#endif
+    return negative ? -value : value;
+}
+
+std::u16string ordinalIndexMessage(size_t j, const std::u16string& array, const std::u16string& index) {
+    return u"Ο " + utf8ToUtf16(std::to_string(j)) + u"ος δείκτης του πίνακα «" + array + u"» έχει τιμή «" + index +
+           u"», δηλαδή είναι εκτός ορίων.";
+}
+
+}  // namespace
+
+Interpreter::Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options)
+    : ast_(ast), root_(root), options_(std::move(options)) {
+    intercepting_ = static_cast<bool>(options_.interceptor);
+}
+
+void Interpreter::run() { visit(ast_); }
+
+[[noreturn]] void Interpreter::fail(const DebugInfoProvider& where, std::u16string message) const {
+    throw KUVError(where, std::move(message));
+}
+
+Value Interpreter::visit(AST* node) {
+    if (intercepting_ && (!options_.interceptStatementsOnly || isStatementKind(node->kind)))
+        options_.interceptor(node, current_, debugDepth_, std::nullopt);
+    return ASTVisitor::visit(node);
+}
+
+void Interpreter::runStatements(const ASTList& statements) {
+    for (AST* statement : statements) visit(statement);
+}
+
+void Interpreter::debugCheckpoint(AST* node, std::optional<int> line) {
+    if (intercepting_) options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
+}
+
+void Interpreter::debugClosing(AST* node, int closingLine) {
+    if (closingLine >= 0) debugCheckpoint(node, closingLine);
+}
+
+void Interpreter::reportCondition(AST* node, bool value, std::optional<int> line) {
+    if (!options_.onCondition) return;
+    const int l = line ? *line : node->start.linePosition;
+    if (l < 0) return;
+    static const std::u16string kTrueText = u"ΑΛΗΘΗΣ", kFalseText = u"ΨΕΥΔΗΣ";
+    options_.onCondition(l, value ? kTrueText : kFalseText);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Storage
+
+Activation Interpreter::makeActivation(SymbolScope* scope, AST* declaration) {
+    Activation a;
+    a.scope = scope;
+    a.declaration = declaration;
+    const auto& variables = scope->variables();
+    a.slots.resize(variables.size());
+    for (size_t i = 0; i < variables.size(); ++i) {
+        const VariableSymbol* v = variables[i];
+        if (v->isConstant) {
+            a.slots[i] = scope->resolveValueThisScopeOnly(v->name);
+        } else if (v->type && v->type->isArrayType()) {
+            a.slots[i] = createDefaultValue(v->type);
+        }
+    }
+    return a;
+}
+
+Activation& Interpreter::activationFor(SymbolScope* declaringScope) {
+    return declaringScope == programScope_ ? *globals_ : *current_;
+}
+
+Value& Interpreter::slotOf(VariableAST* node) {
+    KUVSymbol* symbol = node->resolvedSymbol;
+    if (!symbol || !symbol->is<VariableSymbol>())
+        throw KUVError(u"Program error: Name " + node->name + u" is not a variable");
+    return activationFor(node->resolvedScope).slots[static_cast<size_t>(static_cast<VariableSymbol*>(symbol)->slot)];
+}
+
+AST* Interpreter::declarationOf(const KUVSymbol* symbol) const {
+    auto it = declarations_.find(symbol);
+    return it == declarations_.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Program and declarations
+
+namespace {
+// Enters an activation for the length of a body: the depth rises by one and the previous
+// activation comes back however the body ends.
+class ActivationGuard {
+public:
+    ActivationGuard(Activation*& current, int& depth, Activation* next) : current_(current), depth_(depth), saved_(current) {
+        current_ = next;
+        ++depth_;
+    }
+    ~ActivationGuard() {
+        current_ = saved_;
+        --depth_;
+    }
+    ActivationGuard(const ActivationGuard&) = delete;
+    ActivationGuard& operator=(const ActivationGuard&) = delete;
+
+private:
+    Activation*& current_;
+    int& depth_;
+    Activation* saved_;
+};
+}  // namespace
+
+Value Interpreter::visitProgram(ProgramAST* node) {
+    programScope_ = node->scope;
+    if (!programScope_) throw KUVError(u"Program error: Scope with name " + node->name + u" does not exist on scope root");
+    // Subprogram declarations, so that calls find their nodes without a lookup by name.
+    for (AST* d : node->declarations) {
+        if (auto* p = d->as<ProcedureDeclarationAST>()) {
+            if (auto* s = programScope_->scope.get(p->name->name)) declarations_[s->get()] = p;
+        } else if (auto* f = d->as<FunctionDeclarationAST>()) {
+            if (auto* s = programScope_->scope.get(f->name->name)) declarations_[s->get()] = f;
+        }
+    }
+    // The main program's storage is the program scope's own: constants hold their values and
+    // arrays their empty storage from symbol building.
+    Activation globals;
+    globals.scope = programScope_;
+    globals.declaration = node;
+    const auto& variables = programScope_->variables();
+    globals.slots.resize(variables.size());
+    for (size_t i = 0; i < variables.size(); ++i)
+        globals.slots[i] = programScope_->resolveValueThisScopeOnly(variables[i]->name);
+    globals_ = &globals;
+    {
+        ActivationGuard guard(current_, debugDepth_, &globals);
+        for (size_t i = 0; i < node->children.size(); ++i) visit(node->children[i]);
+        debugClosing(node, node->closingLine);
+    }
+    globals_ = nullptr;
+    return kVoid;
+}
+
+Value Interpreter::visitConstantDeclaration(ConstantDeclarationAST*) { return kVoid; }
+Value Interpreter::visitVariableDeclaration(VariableDeclarationAST*) { return kVoid; }
+Value Interpreter::visitProcedureDeclaration(ProcedureDeclarationAST*) { return kVoid; }
+Value Interpreter::visitFunctionDeclaration(FunctionDeclarationAST*) { return kVoid; }
+Value Interpreter::visitInteger(IntegerAST*) { return kVoid; }
+Value Interpreter::visitReal(RealAST*) { return kVoid; }
+Value Interpreter::visitString(StringAST*) { return kVoid; }
+Value Interpreter::visitBoolean(BooleanAST*) { return kVoid; }
+Value Interpreter::visitArray(ArrayAST*) { return kVoid; }
+Value Interpreter::visitEmpty(EmptyAST*) { return kVoid; }
+Value Interpreter::visitSubrange(SubrangeAST*) { return kVoid; }
+
+// ---------------------------------------------------------------------------------------------
+// Expressions
+
+Value Interpreter::visitIntegerConstant(IntegerConstantAST* node) { return node->value; }
+Value Interpreter::visitRealConstant(RealConstantAST* node) { return node->value; }
+Value Interpreter::visitStringConstant(StringConstantAST* node) { return node->value; }
+Value Interpreter::visitTrue(TrueConstantAST*) { return kTrue; }
+Value Interpreter::visitFalse(FalseConstantAST*) { return kFalse; }
+
+Value Interpreter::visitVariable(VariableAST* node) {
+    const Value& v = slotOf(node);
+    if (v.isNone())
+        fail(*node, u"Η μεταβλητή '" + node->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
+    return v;
+}
+
+Value Interpreter::visitUnaryPlus(UnaryPlusAST* node) { return visit(node->target).unaryPlus(); }
+Value Interpreter::visitUnaryMinus(UnaryMinusAST* node) { return visit(node->target).unaryMinus(); }
+Value Interpreter::visitNot(NotAST* node) { return isTrue(visit(node->target)) ? kFalse : kTrue; }
+
+// Arithmetic on two numbers belongs to the left operand's class; a real result must be finite.
+#define KUV_NUMERIC_FAST_PATH(op)                                                             \
+    if (l.isNumber() && r.isNumber()) {                                                       \
+        const double result = l.number() op r.number();                                       \
+        return l.type() == KUVInteger::type() ? KUVInteger::make(result) : KUVReal::make(result); \
+    }
+
+Value Interpreter::visitPlus(PlusAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    KUV_NUMERIC_FAST_PATH(+)
+    return l.add(r);
+}
+
+Value Interpreter::visitMinus(MinusAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    KUV_NUMERIC_FAST_PATH(-)
+    return l.subtract(r);
+}
+
+Value Interpreter::visitMultiplication(MultiplicationAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    KUV_NUMERIC_FAST_PATH(*)
+    return l.multiply(r);
+}
+#undef KUV_NUMERIC_FAST_PATH
+
+Value Interpreter::visitRealDivision(RealDivisionAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    return l.divide(r);
+}
+
+Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    return l.integerDivide(r);
+}
+
+Value Interpreter::visitMod(ModAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
+    return l.mod(r);
+}
+
+Value Interpreter::visitExponentiation(ExponentiationAST* node) {
+    Value l = visit(node->left());
+    Value r = visit(node->right());
+    return l.exponent(r);
+}
+
+#define KUV_COMPARISON(Method, NodeType, op, method)                    \
+    Value Interpreter::Method(NodeType* node) {                          \
+        Value l = visit(node->left());                                   \
+        Value r = visit(node->right());                                  \
+        if (l.isNumber() && r.isNumber()) return l.number() op r.number() ? kTrue : kFalse; \
+        return l.method(r) ? kTrue : kFalse;                             \
+    }
+KUV_COMPARISON(visitEquals, EqualsAST, ==, equals)
+KUV_COMPARISON(visitNotEquals, NotEqualsAST, !=, notEquals)
+KUV_COMPARISON(visitLessThan, LessThanAST, <, lessThan)
+KUV_COMPARISON(visitGreaterThan, GreaterThanAST, >, greaterThan)
+KUV_COMPARISON(visitLessEquals, LessEqualsAST, <=, lessEqualsThan)
+KUV_COMPARISON(visitGreaterEquals, GreaterEqualsAST, >=, greaterEqualsThan)
+#undef KUV_COMPARISON
+
+Value Interpreter::visitAnd(AndAST* node) {
+    const bool l = isTrue(visit(node->left()));
+    const bool r = isTrue(visit(node->right()));
+    return l && r ? kTrue : kFalse;
+}
+
+Value Interpreter::visitOr(OrAST* node) {
+    const bool l = isTrue(visit(node->left()));
+    const bool r = isTrue(visit(node->right()));
+    return l || r ? kTrue : kFalse;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Array elements
+
+ArrayObject& Interpreter::arrayOf(ArrayAccessAST* node) {
+    KUVSymbol* symbol = node->resolvedSymbol;
+    if (!symbol || !symbol->is<VariableSymbol>()) throw KUVError(u"Program error: Expected array access variable to be array");
+    const Value& v =
+        activationFor(node->resolvedScope).slots[static_cast<size_t>(static_cast<VariableSymbol*>(symbol)->slot)];
+    if (v.isNone()) throw KUVError(u"Program error: Array accessed without being initialized");
+    if (!v.isArray()) throw KUVError(u"Program error: Expected array access variable to be array");
+    return v.array();
+}
+
+void Interpreter::checkIndexCount(ArrayAccessAST* node, const KUVType& type) {
+    const size_t d = type.dimensionLength.size();
+    const size_t n = node->accessors.size();
+    if (d == n) return;
+    fail(*node, u"Ο πίνακας είναι " + utf8ToUtf16(std::to_string(d)) + u"-διάστατος αλλά " +
+                    (n == 1 ? u"δόθηκε 1 δείκτης" : u"δόθηκαν " + utf8ToUtf16(std::to_string(n)) + u" δείκτες"));
+}
+
+double Interpreter::declaredSize(ArrayAccessAST* node, size_t dimension) {
+    auto* symbol = static_cast<VariableSymbol*>(node->resolvedSymbol);
+    const double folded = symbol->type->dimensionLength[dimension];
+    if (folded >= 0) return folded;
+    // A size given by a constant of another class than integer: evaluate the expression as the
+    // declaration wrote it.
+    if (symbol->dimensionLength && dimension < symbol->dimensionLength->size()) {
+        Value v = visit((*symbol->dimensionLength)[dimension]);
+        if (v.isNumber()) return v.number();
+    }
+    return folded;
+}
+
+void Interpreter::locateElement(ArrayAccessAST* node, std::vector<int64_t>& keys) {
+    ArrayObject& array = arrayOf(node);
+    checkIndexCount(node, *array.arrayType());
+    const size_t n = node->accessors.size();
+    Value indexes[8];
+    std::vector<Value> many;
+    Value* values = indexes;
+    if (n > 8) {
+        many.resize(n);
+        values = many.data();
+    }
+    for (size_t i = 0; i < n; ++i) values[i] = visit(node->accessors[i]);
+    keys.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const double index = values[i].isNumber() ? values[i].number() : std::nan("");
+        if (!(index >= 1))
+            fail(*node->accessors[i],
+                 u"Ο δείκτης του πίνακα '" + node->array->name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'");
+        if (!(index <= declaredSize(node, i)))
+            fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " +
+                                          values[i].print() + u", εκτός ορίων του πίνακα");
+        keys[i] = static_cast<int64_t>(index);
+    }
+}
+
+Value Interpreter::readElement(ArrayAccessAST* node, bool checkInitialised) {
+    std::vector<int64_t> local;
+    locateElement(node, local);
+    const Value* cell = arrayOf(node).getValue(local);
+    if (!cell) {
+        if (!checkInitialised) return Value();
+        fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
+                        u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
+    }
+    return *cell;
+}
+
+Value Interpreter::visitArrayAccess(ArrayAccessAST* node) { return readElement(node, true); }
+
+// ---------------------------------------------------------------------------------------------
+// Assignment
+
+Value Interpreter::visitAssignment(AssignmentAST* node) {
+    Value value = visit(node->right());
+    AST* target = node->left();
+    if (auto* variable = target->as<VariableAST>()) {
+        KUVSymbol* symbol = variable->resolvedSymbol;
+        if (symbol && symbol->is<FunctionSymbol>()) {
+            // Φ ← … inside Φ sets the running call's result.
+            current_->returnValue = std::move(value);
+        } else {
+            slotOf(variable) = std::move(value);
+        }
+    } else if (auto* element = target->as<ArrayAccessAST>()) {
+        std::vector<int64_t> keys;
+        locateElement(element, keys);
+        arrayOf(element).changeValue(keys, std::move(value));
+    } else {
+        throw KUVError(u"Program error: Invalid assignment target");
+    }
+    return kVoid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control flow
+
+Value Interpreter::visitIf(IfAST* node) {
+    IfAST* branch = node;
+    for (;;) {
+        const bool holds = isTrue(visit(branch->condition));
+        reportCondition(branch, holds);
+        if (holds) {
+            runStatements(branch->statementList);
+            break;
+        }
+        if (branch->next) {
+            branch = branch->next;
+            // The next branch's own visit: a pause offer at its line.
+            if (intercepting_) options_.interceptor(branch, current_, debugDepth_, std::nullopt);
+            continue;
+        }
+        if (branch->hasElse()) runStatements(branch->elseStatements);
+        break;
+    }
+    debugClosing(node, node->closingLine);
+    return kVoid;
+}
+
+Value Interpreter::visitFor(ForAST* node) {
+    auto* counter = node->counter->as<VariableAST>();
+    if (!counter) throw KUVError(u"Program error: ΓΙΑ counter must be a variable");
+    Value start = visit(node->startValue);
+    Value end = visit(node->endValue);
+    Value step = visit(node->step);
+    slotOf(counter) = start;
+    if (step.isNumber() && step.number() == 0)
+        fail(*node->step, u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.");
+    const bool upward = step.number() > 0;
+    for (;;) {
+        debugCheckpoint(node);
+        const Value& current = slotOf(counter);
+        if (current.isNone())
+            fail(*counter, u"Η μεταβλητή '" + counter->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
+        const bool test = upward ? current.lessEqualsThan(end) : current.greaterEqualsThan(end);
+        reportCondition(node, test);
+        if (!test) {
+            debugClosing(node, node->closingLine);
+            break;
+        }
+        runStatements(node->statementList);
+        debugClosing(node, node->closingLine);
+        Value& after = slotOf(counter);
+        if (after.isNone())
+            fail(*counter, u"Η μεταβλητή '" + counter->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
+        after = after.isNumber() && after.type() == KUVInteger::type() && step.isNumber()
+                    ? KUVInteger::make(after.number() + step.number())
+                    : after.add(step);
+    }
+    return kVoid;
+}
+
+Value Interpreter::visitWhile(WhileAST* node) {
+    for (;;) {
+        debugCheckpoint(node);
+        const bool holds = isTrue(visit(node->condition));
+        reportCondition(node, holds);
+        if (!holds) {
+            debugClosing(node, node->closingLine);
+            break;
+        }
+        runStatements(node->statementList);
+        debugClosing(node, node->closingLine);
+    }
+    return kVoid;
+}
+
+Value Interpreter::visitRepeat(RepeatAST* node) {
+    debugCheckpoint(node);
+    const int conditionLine = node->condition->start.linePosition;
+    for (;;) {
+        runStatements(node->statementList);
+        debugCheckpoint(node, conditionLine);
+        Value condition = visit(node->condition);
+        const bool ends = !(condition.type() == KUVBoolean::type() && !condition.boolean());
+        reportCondition(node, ends, conditionLine);
+        if (ends) break;
+    }
+    return kVoid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Subprograms
+
+void Interpreter::enterCall(AST* call) {
+    if (callDepth_ >= options_.maxCallDepth) fail(*call, std::u16string(kTooDeepMessage));
+}
+
+namespace {
+class CallDepthGuard {
+public:
+    explicit CallDepthGuard(int& depth) : depth_(depth) { ++depth_; }
+    ~CallDepthGuard() { --depth_; }
+    CallDepthGuard(const CallDepthGuard&) = delete;
+    CallDepthGuard& operator=(const CallDepthGuard&) = delete;
+
+private:
+    int& depth_;
+};
+}  // namespace
+
+Value Interpreter::visitProcedureCall(ProcedureCallAST* node) {
+    auto* symbol = node->resolvedSymbol ? node->resolvedSymbol->as<ProcedureSymbol>() : nullptr;
+    auto* decl = symbol ? static_cast<ProcedureDeclarationAST*>(declarationOf(symbol)) : nullptr;
+    if (!decl) throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
+    std::vector<Value> values;
+    std::vector<WriteBack> targets;
+    values.reserve(node->args.size());
+    targets.reserve(node->args.size());
+    for (AST* arg : node->args) {
+        WriteBack target;
+        if (auto* variable = arg->as<VariableAST>();
+            variable && variable->resolvedSymbol && variable->resolvedSymbol->is<VariableSymbol>()) {
+            const Value& v = slotOf(variable);
+            values.push_back(v);  // no value: nothing is bound
+            if (!static_cast<VariableSymbol*>(variable->resolvedSymbol)->isConstant)
+                target = {WriteBack::Kind::Variable, arg};
+        } else if (auto* element = arg->as<ArrayAccessAST>()) {
+            values.push_back(readElement(element, false));
+            target = {WriteBack::Kind::Element, arg};
+        } else {
+            values.push_back(visit(arg));
+        }
+        targets.push_back(target);
+    }
+    callProcedure(node, decl, values, targets);
+    return kVoid;
+}
+
+void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST* decl, std::vector<Value>& args,
+                                const std::vector<WriteBack>& targets) {
+    enterCall(call);
+    CallDepthGuard depthGuard(callDepth_);
+    auto* symbol = static_cast<ProcedureSymbol*>(call->resolvedSymbol);
+    Activation* caller = current_;
+    Activation activation = makeActivation(decl->scope, decl);
+    ActivationGuard guard(current_, debugDepth_, &activation);
+    debugCheckpoint(decl);
+    const size_t n = std::min(args.size(), symbol->args.size());
+    for (size_t i = 0; i < n; ++i)
+        if (!args[i].isNone()) activation.slots[static_cast<size_t>(symbol->args[i]->slot)] = deepCopy(args[i]);
+    for (AST* c : decl->constantDeclarations) visit(c);
+    for (AST* v : decl->variableDeclarations) visit(v);
+    runStatements(decl->statementList);
+    debugClosing(decl, decl->closingLine);
+    // Write-back, from the last parameter to the first.
+    for (size_t k = n; k-- > 0;) {
+        const WriteBack& target = targets[k];
+        if (target.kind == WriteBack::Kind::None) continue;
+        Value value = activation.slots[static_cast<size_t>(symbol->args[k]->slot)];
+        if (target.kind == WriteBack::Kind::Variable) {
+            auto* variable = static_cast<VariableAST*>(target.node);
+            auto* vs = static_cast<VariableSymbol*>(variable->resolvedSymbol);
+            Activation& owner = variable->resolvedScope == programScope_ ? *globals_ : *caller;
+            owner.slots[static_cast<size_t>(vs->slot)] = std::move(value);
+        } else {
+            auto* element = static_cast<ArrayAccessAST*>(target.node);
+            // The indexes are evaluated again, in the caller's activation.
+            current_ = caller;
+            --debugDepth_;
+            struct Back {
+                Activation*& current;
+                int& depth;
+                Activation* procedure;
+                ~Back() { current = procedure; ++depth; }
+            } back{current_, debugDepth_, &activation};
+            ArrayObject& array = arrayOf(element);
+            checkIndexCount(element, *array.arrayType());
+            std::vector<Value> indexes;
+            for (AST* index : element->accessors) indexes.push_back(visit(index));
+            std::vector<int64_t> keys(indexes.size());
+            for (size_t j = 0; j < indexes.size(); ++j) {
+                const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
+                if (!(index >= 1 && index <= declaredSize(element, j)))
+                    fail(*element->accessors[j], ordinalIndexMessage(j + 1, element->array->name, indexes[j].print()));
+                keys[j] = static_cast<int64_t>(index);
+            }
+            array.changeValue(keys, std::move(value));
+        }
+    }
+}
+
+Value Interpreter::visitFunctionCall(FunctionCallAST* node) {
+    std::vector<Value> args;
+    args.reserve(node->args.size());
+    for (AST* arg : node->args) args.push_back(visit(arg));
+    return callFunction(node, args);
+}
+
+Value Interpreter::callFunction(FunctionCallAST* node, std::vector<Value>& args) {
+    KUVSymbol* symbol = node->resolvedSymbol;
+    if (AST* decl = declarationOf(symbol)) return callUserFunction(node, static_cast<FunctionDeclarationAST*>(decl), args);
+    // A built-in: its function object lives in the root scope.
+    auto it = builtins_.find(symbol);
+    CallableObject* callable = nullptr;
+    if (it != builtins_.end()) {
+        callable = it->second;
+    } else {
+        Value f = root_.resolveValueThisScopeOnly(node->name);
+        if (f.isNone() || f.type() != KUVFunction::type())
+            throw KUVError(u"Program error: Function " + node->name + u" has no value");
+        callable = &f.callable();
+        builtins_.emplace(symbol, callable);
+    }
+    Value result = callable->call(args, node->args);
+    if (result.isNone()) fail(*node, u"Η συνάρτηση '" + node->name + u"' δεν επιστρέφει κάποια τιμή");
+    return result;
+}
+
+Value Interpreter::callUserFunction(FunctionCallAST* call, FunctionDeclarationAST* decl, std::vector<Value>& args) {
+    enterCall(call);
+    CallDepthGuard depthGuard(callDepth_);
+    auto* symbol = static_cast<FunctionSymbol*>(call->resolvedSymbol);
+    Activation activation = makeActivation(decl->scope, decl);
+    {
+        ActivationGuard guard(current_, debugDepth_, &activation);
+        debugCheckpoint(decl);
+        const size_t n = std::min(args.size(), symbol->args.size());
+        for (size_t i = 0; i < n; ++i) activation.slots[static_cast<size_t>(symbol->args[i]->slot)] = std::move(args[i]);
+        for (AST* c : decl->constantDeclarations) visit(c);
+        for (AST* v : decl->variableDeclarations) visit(v);
+        runStatements(decl->statementList);
+        debugClosing(decl, decl->closingLine);
+    }
+    if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
+    return std::move(activation.returnValue);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output
+
+std::u16string Interpreter::textOf(const Value& v) const {
+    if (v.isNumber() && options_.formatNumber) return options_.formatNumber(v.number(), v.type() == KUVReal::type());
+    return v.print();
+}
+
+Value Interpreter::visitWrite(WriteAST* node) {
+    std::vector<Value> values;
+    values.reserve(node->args.size());
+    for (AST* arg : node->args) values.push_back(visit(arg));
+    if (node->annotationKind == AnnotationKind::Results) {
+        std::vector<ResultRow> rows;
+        for (size_t i = 0; i < values.size(); ++i) {
+            auto* variable = node->args[i]->as<VariableAST>();
+            rows.emplace_back(variable ? variable->name : std::u16string(), textOf(values[i]));
+        }
+        if (options_.results) options_.results(rows);
+        return kVoid;
+    }
+    std::vector<std::u16string> parts;
+    parts.reserve(values.size());
+    std::u16string joined;
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::u16string part = textOf(values[i]);
+        if (options_.numericSpacing && i > 0 && values[i].isNumber() && values[i - 1].isNumber()) part.insert(0, 1, u' ');
+        joined += part;
+        parts.push_back(std::move(part));
+    }
+    const bool endsLine = !(options_.continueAfterSpace && !joined.empty() && joined.back() == u' ');
+    if (options_.writeLayout)
+        options_.writeLayout(joined, endsLine);
+    else if (options_.write)
+        options_.write(parts);
+    return kVoid;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input
+
+Value Interpreter::convertInput(AST* target, const std::u16string& typed, const KUVType* expected,
+                                const std::u16string& name) {
+    if (expected == KUVString::type()) return KUVString::make(typed);
+    const std::u16string text = trim(typed);
+    if (expected == KUVReal::type()) {
+        if (!matchesDecimal(text))
+            throw KUVError(Position{}, Position{}, u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + name +
+                           u" αλλά έλαβα μη έγκυρη πραγματική τιμή '" + text + u"'");
+        return KUVReal::make(decimalValue(text));
+    }
+    if (expected == KUVInteger::type()) {
+        if (!matchesWhole(text))
+            throw KUVError(Position{}, Position{}, u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + name +
+                           u" αλλά έλαβα μη έγκυρη ακέραια τιμή '" + text + u"'");
+        return KUVInteger::make(decimalValue(text));
+    }
+    if (expected == KUVBoolean::type()) {
+        const std::u16string folded = toUpperCaseNormalizedGreek(text);
+        if (folded == u"ΑΛΗΘΗΣ") return kTrue;
+        if (folded == u"ΨΕΥΔΗΣ") return kFalse;
+        fail(*target, u"Περίμενα Αληθής ή Ψευδής για το λογικό δεδομένο.");
+    }
+    throw KUVError(u"Invalid expected read type " + printType(expected));
+}
+
+void Interpreter::storeReadValue(AST* target, Value value) {
+    if (auto* variable = target->as<VariableAST>()) {
+        slotOf(variable) = std::move(value);
+        return;
+    }
+    auto* element = static_cast<ArrayAccessAST*>(target);
+    ArrayObject& array = arrayOf(element);
+    checkIndexCount(element, *array.arrayType());
+    std::vector<Value> indexes;
+    for (AST* index : element->accessors) indexes.push_back(visit(index));
+    std::vector<int64_t> keys(indexes.size());
+    for (size_t j = 0; j < indexes.size(); ++j) {
+        const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
+        if (!(index >= 1 && index <= declaredSize(element, j))) fail(*element->accessors[j], u"Δείκτης πίνακα εκτός ορίων.");
+        keys[j] = static_cast<int64_t>(index);
+    }
+    array.changeValue(keys, std::move(value));
+}
+
+Value Interpreter::visitRead(ReadAST* node) {
+    if (node->args.empty()) {
+        if (options_.readEnter)
+            options_.readEnter(node);
+        else if (options_.read)
+            options_.read(node);
+        return kVoid;
+    }
+    // Expected class and the name messages use, for every target, before any reading.
+    struct Target {
+        AST* node;
+        const KUVType* expected;
+        const std::u16string* name;
+    };
+    std::vector<Target> targets;
+    targets.reserve(node->args.size());
+    for (AST* arg : node->args) {
+        if (auto* variable = arg->as<VariableAST>()) {
+            auto* symbol = variable->resolvedSymbol ? variable->resolvedSymbol->as<VariableSymbol>() : nullptr;
+            targets.push_back({arg, symbol ? symbol->type.get() : nullptr, &variable->name});
+        } else if (auto* element = arg->as<ArrayAccessAST>()) {
+            auto* symbol = element->resolvedSymbol ? element->resolvedSymbol->as<VariableSymbol>() : nullptr;
+            targets.push_back({arg, symbol && symbol->type ? symbol->type->componentType : nullptr, &element->array->name});
+        } else {
+            throw KUVError(u"Program error: Invalid read target");
+        }
+    }
+    const bool data = node->annotationKind == AnnotationKind::Data;
+    std::vector<Value> values;
+    values.reserve(targets.size());
+    for (const Target& target : targets) {
+        if (!options_.read && !(data && options_.readData)) throw KUVError(u"Program error: No input available");
+        const std::u16string typed = data && options_.readData ? options_.readData(target.node) : options_.read(target.node);
+        const KUVType* expected = target.expected;
+        if (options_.autoReadVariables) {
+            const std::u16string folded = toUpperCaseNormalizedGreek(*target.name);
+            if (options_.autoReadVariables->count(folded)) {
+                auto [it, fresh] = inferredReadTypes_.try_emplace(folded, nullptr);
+                if (fresh) it->second = matchesDecimal(trim(typed)) ? KUVReal::type() : KUVString::type();
+                expected = it->second;
+            }
+        }
+        values.push_back(convertInput(target.node, typed, expected, *target.name));
+    }
+    for (size_t i = 0; i < targets.size(); ++i) storeReadValue(targets[i].node, std::move(values[i]));
+    return kVoid;
+}
+
+}  // namespace kuv

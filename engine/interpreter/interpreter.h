@@ -1,0 +1,164 @@
+// The interpreter: a tree walker over a checked syntax tree.
+//
+// Storage. Symbol building gives every variable and constant a slot in the scope that declares
+// it. The main program runs in one activation holding the program scope's slots; every call of a
+// subprogram gets a fresh activation holding that subprogram's slots (parameters, locals,
+// constants) and, for a function, its own result. A name resolves to a slot before the run
+// (symbol building recorded the declaring scope on each name node), so reading or writing a
+// variable is an index into the program's or the current activation's slots: no name lookup
+// happens while the program runs. Recursion therefore computes what mathematics says, and a
+// local read before it is assigned in a call is reported as uninitialised.
+//
+// Every node visit and checkpoint is offered to the run options' interceptor (the debugger);
+// callbacks are synchronous, so a pause is simply a callback that returns later.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ast/ast.h"
+#include "ast/ast_visitor.h"
+#include "core/value.h"
+#include "interpreter/run_options.h"
+#include "symbol/symbol_scope.h"
+
+namespace kuv {
+
+// One running program or subprogram call.
+struct Activation {
+    SymbolScope* scope = nullptr;  // the declaring scope: program, procedure or function
+    AST* declaration = nullptr;    // ProgramAST, ProcedureDeclarationAST or FunctionDeclarationAST
+    std::vector<Value> slots;      // one per scope->variables(), in declaration order
+    Value returnValue;             // functions: set by assigning the function's name
+
+    // The value of a variable or constant declared in this activation's scope (none when it has
+    // no value yet).
+    const Value& valueOf(const VariableSymbol& symbol) const { return slots[static_cast<size_t>(symbol.slot)]; }
+};
+
+class Interpreter : public ASTVisitor<Interpreter, Value> {
+public:
+    static constexpr std::u16string_view kTooDeepMessage =
+        u"Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)";
+
+    Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options);
+
+    // Runs the program to its end; the first error passes out unchanged.
+    void run();
+
+    int debugDepth() const { return debugDepth_; }
+
+    // Offers the node to the interceptor, then dispatches on its class.
+    Value visit(AST* node);
+
+    Value visitProgram(ProgramAST* node);
+    Value visitConstantDeclaration(ConstantDeclarationAST*);
+    Value visitVariableDeclaration(VariableDeclarationAST*);
+    Value visitProcedureDeclaration(ProcedureDeclarationAST*);
+    Value visitFunctionDeclaration(FunctionDeclarationAST*);
+    Value visitInteger(IntegerAST*);
+    Value visitReal(RealAST*);
+    Value visitString(StringAST*);
+    Value visitBoolean(BooleanAST*);
+    Value visitArray(ArrayAST*);
+    Value visitEmpty(EmptyAST*);
+    Value visitSubrange(SubrangeAST*);
+
+    Value visitAssignment(AssignmentAST* node);
+    Value visitIf(IfAST* node);
+    Value visitFor(ForAST* node);
+    Value visitWhile(WhileAST* node);
+    Value visitRepeat(RepeatAST* node);
+    Value visitRead(ReadAST* node);
+    Value visitWrite(WriteAST* node);
+    Value visitProcedureCall(ProcedureCallAST* node);
+    Value visitFunctionCall(FunctionCallAST* node);
+
+    Value visitVariable(VariableAST* node);
+    Value visitArrayAccess(ArrayAccessAST* node);
+    Value visitIntegerConstant(IntegerConstantAST* node);
+    Value visitRealConstant(RealConstantAST* node);
+    Value visitStringConstant(StringConstantAST* node);
+    Value visitTrue(TrueConstantAST* node);
+    Value visitFalse(FalseConstantAST* node);
+    Value visitUnaryPlus(UnaryPlusAST* node);
+    Value visitUnaryMinus(UnaryMinusAST* node);
+    Value visitNot(NotAST* node);
+    Value visitPlus(PlusAST* node);
+    Value visitMinus(MinusAST* node);
+    Value visitMultiplication(MultiplicationAST* node);
+    Value visitRealDivision(RealDivisionAST* node);
+    Value visitIntegerDivision(IntegerDivisionAST* node);
+    Value visitMod(ModAST* node);
+    Value visitExponentiation(ExponentiationAST* node);
+    Value visitEquals(EqualsAST* node);
+    Value visitNotEquals(NotEqualsAST* node);
+    Value visitLessThan(LessThanAST* node);
+    Value visitGreaterThan(GreaterThanAST* node);
+    Value visitLessEquals(LessEqualsAST* node);
+    Value visitGreaterEquals(GreaterEqualsAST* node);
+    Value visitAnd(AndAST* node);
+    Value visitOr(OrAST* node);
+
+private:
+    // A write-back target of a procedure argument.
+    struct WriteBack {
+        enum class Kind : uint8_t { None, Variable, Element } kind = Kind::None;
+        AST* node = nullptr;  // the VariableAST or ArrayAccessAST argument
+    };
+
+    void runStatements(const ASTList& statements);
+    void debugCheckpoint(AST* node, std::optional<int> line = std::nullopt);
+    void debugClosing(AST* node, int closingLine);
+    void reportCondition(AST* node, bool value, std::optional<int> line = std::nullopt);
+    bool isTrue(const Value& v) const { return v.type() == KUVBoolean::type() && v.boolean(); }
+
+    // Storage of a name resolved by symbol building.
+    Value& slotOf(VariableAST* node);
+    Activation& activationFor(SymbolScope* declaringScope);
+    Activation makeActivation(SymbolScope* scope, AST* declaration);
+
+    // Array elements.
+    struct ElementPlace {
+        ArrayObject* array;
+        int64_t keys[8];
+        size_t count;
+    };
+    ArrayObject& arrayOf(ArrayAccessAST* node);
+    // Checks the index count, evaluates the indexes left to right and checks their bounds.
+    void locateElement(ArrayAccessAST* node, std::vector<int64_t>& keys);
+    void checkIndexCount(ArrayAccessAST* node, const KUVType& type);
+    double declaredSize(ArrayAccessAST* node, size_t dimension);
+    Value readElement(ArrayAccessAST* node, bool checkInitialised);
+
+    Value callFunction(FunctionCallAST* node, std::vector<Value>& args);
+    Value callUserFunction(FunctionCallAST* call, FunctionDeclarationAST* decl, std::vector<Value>& args);
+    void callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST* decl, std::vector<Value>& args,
+                       const std::vector<WriteBack>& targets);
+    void enterCall(AST* call);
+    AST* declarationOf(const KUVSymbol* symbol) const;
+
+    std::u16string textOf(const Value& v) const;
+    Value convertInput(AST* target, const std::u16string& typed, const KUVType* expected, const std::u16string& name);
+    void storeReadValue(AST* target, Value value);
+
+    [[noreturn]] void fail(const DebugInfoProvider& where, std::u16string message) const;
+
+    ProgramAST* ast_;
+    SymbolScope& root_;
+    RunOptions options_;
+    SymbolScope* programScope_ = nullptr;
+    Activation* globals_ = nullptr;  // the main program's activation
+    Activation* current_ = nullptr;  // the running activation
+    int debugDepth_ = 0;
+    int callDepth_ = 0;
+    bool intercepting_ = false;
+    std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
+    std::unordered_map<const KUVSymbol*, AST*> declarations_;              // subprogram symbol → node
+    std::unordered_map<const KUVSymbol*, CallableObject*> builtins_;       // built-in symbol → function
+};
+
+}  // namespace kuv

@@ -1,0 +1,67 @@
+// The run options: everything the interpreter needs from outside (output, input, debugging
+// pauses, condition reports, number formatting). Callbacks are synchronous: one that "waits"
+// simply returns when it has its answer (natively the terminal runner blocks on standard input;
+// in the browser the WebAssembly build suspends the engine around the call).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kuv {
+
+class AST;
+class SymbolScope;
+struct Activation;
+
+// A pair (name as written, formatted value) of a Ψευδογλώσσα results list.
+using ResultRow = std::pair<std::u16string, std::u16string>;
+
+struct RunSettings {
+    // Digits of fixed-point text for reals: nullopt is "auto" (shortest round-trip text).
+    std::optional<int> decimalDigits;
+};
+
+struct RunOptions {
+    std::optional<RunSettings> settings;
+
+    // Once, after the semantic passes and before the first statement: the header line
+    // (zero-based) and the root scope.
+    std::function<void(int headerLine, SymbolScope& root)> beforeRun;
+
+    // Before every node visit (line = nullopt) and at every checkpoint (line given). `activation`
+    // is the running activation whose variables a snapshot shows (null before the program's
+    // scope is entered); `depth` counts the scopes entered.
+    std::function<void(AST* node, const Activation* activation, int depth, std::optional<int> line)> interceptor;
+    // Restricts node-visit offers to statement nodes (the only ones a debugger pauses at), so
+    // that expression nodes cost nothing. Checkpoints are always offered.
+    bool interceptStatementsOnly = false;
+
+    // After every evaluated condition, with its zero-based line and "ΑΛΗΘΗΣ" or "ΨΕΥΔΗΣ".
+    std::function<void(int line, const std::u16string& value)> onCondition;
+
+    // ΓΡΑΨΕ: the joined text and whether it ends the line; or, without writeLayout, the parts.
+    std::function<void(const std::u16string& text, bool endsLine)> writeLayout;
+    std::function<void(const std::vector<std::u16string>& parts)> write;
+
+    // ΔΙΑΒΑΣΕ: one call per target (the target's node), returning the typed text.
+    std::function<std::u16string(AST* target)> read;
+    std::function<void(AST* node)> readEnter;             // ΔΙΑΒΑΣΕ without targets
+    std::function<std::u16string(AST* target)> readData;  // Ψευδογλώσσα data list
+    std::function<void(const std::vector<ResultRow>& rows)> results;
+
+    // Set by the run pipeline.
+    std::function<std::u16string(double value, bool isReal)> formatNumber;
+    bool numericSpacing = false;
+    bool continueAfterSpace = false;
+    std::optional<std::set<std::u16string>> autoReadVariables;  // folded names
+
+    // Subprogram activations allowed at once; beyond it the run ends with a clear message
+    // instead of exhausting the stack.
+    int maxCallDepth = 4000;
+};
+
+}  // namespace kuv

@@ -1,0 +1,29 @@
+// The run pipeline: one source text to one finished run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "interpreter/run_options.h"
+#include "text/language_mode.h"
+
+namespace kuv {
+
+// Removes one leading byte-order mark, turns CR LF and lone CR into LF and appends one LF.
+std::u16string normalizeSource(std::u16string_view source);
+
+// The zero-based line of the program's header: the first line that, without leading white
+// space, canonically decomposed, without U+0300–U+036F marks and upper-cased, begins with
+// "ΠΡΟΓΡΑΜΜΑ " (ΓΛΩΣΣΑ) or "ΑΛΓΟΡΙΘΜΟΣ " (Ψευδογλώσσα). nullopt when no line qualifies.
+std::optional<int> findHeaderLine(std::u16string_view normalized, LanguageMode mode);
+
+// Normalises, parses with the mode's parser, builds a fresh root scope with the built-in
+// functions, runs the three semantic passes, builds the number formatter from the settings,
+// offers beforeRun the header line, and runs the interpreter. The first error of any stage is
+// thrown (a KUVError; its position is absent for errors that have none).
+// `randomSeed` seeds Τ_Π/Τ_Α (tests); without it each run draws from the platform's entropy.
+void execute(std::u16string_view source, LanguageMode mode, RunOptions options,
+             std::optional<uint64_t> randomSeed = std::nullopt);
+
+}  // namespace kuv
