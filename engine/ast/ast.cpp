@@ -16,7 +16,55 @@ constexpr std::array<std::u16string_view, kASTKindCount> kKindNames = {
 // A TypeRef that does not own its descriptor: scalar descriptors are static.
 TypeRef unownedType(const KUVType* type) { return TypeRef(TypeRef(), type); }
 
+constexpr size_t kBlockSize = 64 * 1024;
+
 }  // namespace
+
+AstContext::AstContext(AstContext&& other) noexcept
+    : nodes_(std::move(other.nodes_)),
+      blocks_(std::move(other.blocks_)),
+      cursor_(std::exchange(other.cursor_, nullptr)),
+      remaining_(std::exchange(other.remaining_, 0)) {
+    other.nodes_.clear();
+    other.blocks_.clear();
+}
+
+AstContext& AstContext::operator=(AstContext&& other) noexcept {
+    if (this != &other) {
+        clear();
+        nodes_ = std::move(other.nodes_);
+        blocks_ = std::move(other.blocks_);
+        cursor_ = std::exchange(other.cursor_, nullptr);
+        remaining_ = std::exchange(other.remaining_, 0);
+        other.nodes_.clear();
+        other.blocks_.clear();
+    }
+    return *this;
+}
+
+void* AstContext::allocate(size_t size, size_t alignment) {
+    size_t padding = (alignment - reinterpret_cast<uintptr_t>(cursor_) % alignment) % alignment;
+    if (!cursor_ || padding + size > remaining_) {
+        size_t blockSize = std::max(kBlockSize, size + alignment);
+        blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[blockSize]));  // left uninitialised
+        cursor_ = blocks_.back().get();
+        remaining_ = blockSize;
+        padding = (alignment - reinterpret_cast<uintptr_t>(cursor_) % alignment) % alignment;
+    }
+    void* result = cursor_ + padding;
+    cursor_ += padding + size;
+    remaining_ -= padding + size;
+    return result;
+}
+
+void AstContext::clear() noexcept {
+    // No node's destructor looks at another node, so the order does not matter.
+    for (size_t i = nodes_.size(); i-- > 0;) nodes_[i]->~AST();
+    nodes_.clear();
+    blocks_.clear();
+    cursor_ = nullptr;
+    remaining_ = 0;
+}
 
 std::u16string_view astKindName(ASTKind kind) {
     auto index = static_cast<size_t>(kind);
@@ -72,15 +120,18 @@ TypeRef TypeAST::dataType() const {
 
 ProgramAST::ProgramAST(std::u16string n, ASTList decls, ASTList statements)
     : AST(Kind), name(std::move(n)), declarations(std::move(decls)), statementList(std::move(statements)) {
+    children.reserve(declarations.size() + statementList.size());
     addChildren(declarations);
     addChildren(statementList);
 }
 
 ConstantDeclarationAST::ConstantDeclarationAST(VariableAST* v, AST* e) : AST(Kind), variable(v), expression(e) {
+    children.reserve(2);
     addChild(variable, expression);
 }
 
 VariableDeclarationAST::VariableDeclarationAST(VariableAST* v, TypeAST* t) : AST(Kind), variable(v), type(t) {
+    children.reserve(2);
     addChild(variable, type);
 }
 
@@ -93,6 +144,7 @@ ProcedureDeclarationAST::ProcedureDeclarationAST(VariableAST* n, std::vector<Var
       constantDeclarations(std::move(constants)),
       variableDeclarations(std::move(variables)),
       statementList(std::move(statements)) {
+    children.reserve(args.size() + constantDeclarations.size() + variableDeclarations.size() + statementList.size());
     addChildren(args);
     addChildren(constantDeclarations);
     addChildren(variableDeclarations);
@@ -109,6 +161,8 @@ FunctionDeclarationAST::FunctionDeclarationAST(VariableAST* n, std::vector<Varia
       constantDeclarations(std::move(constants)),
       variableDeclarations(std::move(variables)),
       statementList(std::move(statements)) {
+    children.reserve(args.size() + 1 + constantDeclarations.size() + variableDeclarations.size() +
+                     statementList.size());
     addChildren(args);
     addChild(returnType);
     addChildren(constantDeclarations);
@@ -133,6 +187,7 @@ TypeRef ArrayAST::dataType() const {
 }
 
 IfAST::IfAST(AST* c, ASTList statements) : AST(Kind), condition(c), statementList(std::move(statements)) {
+    children.reserve(1 + statementList.size());
     addChild(condition);
     addChildren(statementList);
 }
@@ -156,16 +211,19 @@ void IfAST::addNext(ASTList statements) {
 
 ForAST::ForAST(AST* c, AST* start, AST* end, AST* s, ASTList statements)
     : AST(Kind), counter(c), startValue(start), endValue(end), step(s), statementList(std::move(statements)) {
+    children.reserve(4 + statementList.size());
     addChild(counter, step, startValue, endValue);
     addChildren(statementList);
 }
 
 WhileAST::WhileAST(AST* c, ASTList statements) : AST(Kind), condition(c), statementList(std::move(statements)) {
+    children.reserve(1 + statementList.size());
     addChild(condition);
     addChildren(statementList);
 }
 
 RepeatAST::RepeatAST(AST* c, ASTList statements) : AST(Kind), condition(c), statementList(std::move(statements)) {
+    children.reserve(1 + statementList.size());
     addChild(condition);
     addChildren(statementList);
 }
@@ -183,6 +241,7 @@ FunctionCallAST::FunctionCallAST(std::u16string n, ASTList a) : AST(Kind), name(
 }
 
 ArrayAccessAST::ArrayAccessAST(VariableAST* a, ASTList indexes) : AST(Kind), array(a), accessors(std::move(indexes)) {
+    children.reserve(1 + accessors.size());
     addChild(array);
     addChildren(accessors);
 }

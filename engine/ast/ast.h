@@ -29,6 +29,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -167,28 +168,40 @@ private:
 // ---------------------------------------------------------------------------------------------
 // The arena
 
-// Owns every node of one tree. Pointers to nodes stay valid until the context is destroyed,
-// including after moving the context. Not copyable.
+// Owns every node of one tree. Nodes are placed in large blocks (one allocation per block, not
+// per node: a 2 MB program has about a million nodes) and destroyed together with the context,
+// in one flat loop. Pointers to nodes stay valid until the context is destroyed, also across a
+// move of the context. Not copyable.
 class AstContext {
 public:
     AstContext() = default;
-    AstContext(AstContext&&) noexcept = default;
-    AstContext& operator=(AstContext&&) noexcept = default;
+    AstContext(AstContext&& other) noexcept;
+    AstContext& operator=(AstContext&& other) noexcept;
     AstContext(const AstContext&) = delete;
     AstContext& operator=(const AstContext&) = delete;
+    ~AstContext() { clear(); }
 
     template <class T, class... Args>
     T* make(Args&&... args) {
-        auto node = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = node.get();
-        nodes_.push_back(std::move(node));
-        return raw;
+        static_assert(std::is_base_of_v<AST, T>, "AstContext holds syntax-tree nodes only");
+        // Room first, so that nothing can fail between constructing the node and recording it.
+        if (nodes_.size() == nodes_.capacity()) nodes_.reserve(nodes_.empty() ? 256 : nodes_.size() * 2);
+        void* memory = allocate(sizeof(T), alignof(T));
+        T* node = ::new (memory) T(std::forward<Args>(args)...);  // a throwing constructor only wastes the bytes
+        nodes_.push_back(node);
+        return node;
     }
 
     size_t nodeCount() const { return nodes_.size(); }
 
 private:
-    std::vector<std::unique_ptr<AST>> nodes_;
+    void* allocate(size_t size, size_t alignment);
+    void clear() noexcept;
+
+    std::vector<AST*> nodes_;
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::byte* cursor_ = nullptr;
+    size_t remaining_ = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -208,6 +221,7 @@ public:
 
 protected:
     BinaryAST(ASTKind k, AST* left, AST* right) : AST(k) {
+        children.reserve(2);
         setLeft(left);
         setRight(right);
     }
@@ -226,7 +240,10 @@ public:
     static constexpr bool classof(ASTKind k) { return isUnaryKind(k); }
 
 protected:
-    UnaryAST(ASTKind k, AST* t) : AST(k), target(t) { addChild(t); }
+    UnaryAST(ASTKind k, AST* t) : AST(k), target(t) {
+        children.reserve(1);
+        addChild(t);
+    }
 };
 
 // Literals. `value` holds the literal's value and `dataType` its class (KUVInteger …). No

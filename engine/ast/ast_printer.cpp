@@ -1,5 +1,6 @@
 #include "ast/ast_printer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <unordered_set>
 #include <vector>
@@ -9,6 +10,8 @@
 namespace kuv {
 
 namespace {
+
+constexpr size_t kMaxIndentLevel = 64;
 
 struct Entry {
     std::string label;
@@ -295,8 +298,19 @@ std::string printTree(const AST* root, const TreePrintOptions& options) {
 
     // Prints one line; pushes the node for expansion unless it is missing or a cycle.
     auto enter = [&](const std::string& label, const AST* node) {
-        out.append(stack.size() * 2, ' ');
-        if (!label.empty()) out += label + ": ";
+        // Indentation stops growing at kMaxIndentLevel, so an extremely deep tree prints in
+        // linear size; deeper lines say their level instead.
+        size_t level = stack.size();
+        out.append(std::min(level, kMaxIndentLevel) * 2, ' ');
+        if (level > kMaxIndentLevel) {
+            out += '<';
+            out += std::to_string(level);
+            out += "> ";
+        }
+        if (!label.empty()) {
+            out += label;
+            out += ": ";
+        }
         out += describeNode(node, options);
         if (node && onPath.count(node)) {
             out += " (cycle)\n";

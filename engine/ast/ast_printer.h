@@ -19,7 +19,8 @@
 // printed under each parent. Fields that later stages fill (closingLine, annotationKind,
 // autoReadVariables, a constant declaration's type and value, dimensionLengthNumbers) appear
 // once set. A missing sub-node prints as "(none)"; a node met again inside itself prints as
-// "(cycle)" and is not expanded. The walk uses its own stack, so any depth prints.
+// "(cycle)" and is not expanded. The walk uses its own stack, so any depth prints; below 64
+// levels the indentation stops growing and each line starts with its level instead ("<65> ").
 #pragma once
 
 #include <string>
