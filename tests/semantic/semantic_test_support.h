@@ -88,7 +88,7 @@ inline Position positionOf(const std::u16string& source, std::string_view needle
 // statements, and subprograms after the main program.
 inline std::string program(std::string_view declarations, std::string_view statements,
                            std::string_view subprograms = "") {
-    std::string s = "ΠΡΟΓΡΑΜΜΑ Δοκιμή\n";
+    std::string s = "ΠΡΟΓΡΑΜΜΑ Prog\n";
     s += declarations;
     s += "ΑΡΧΗ\n";
     s += statements;
