@@ -6,6 +6,7 @@
 #include "lexer/lexer.h"
 #include "library/library.h"
 #include "parser/parser.h"
+#include "pseudo/pseudo_parser.h"
 #include "run/number_format.h"
 #include "semantic/analyze.h"
 #include "symbol/symbol_scope.h"
@@ -63,7 +64,7 @@ void execute(std::u16string_view source, LanguageMode mode, RunOptions options, 
     AstContext context;
     ProgramAST* program = nullptr;
     if (mode == LanguageMode::pseudo) {
-        throw KUVError(u"Η Ψευδογλώσσα δεν είναι ακόμη διαθέσιμη.");
+        program = parsePseudo(text, context);
     } else {
         Parser parser(Lexer(text), context);
         program = parser.run();
