@@ -113,7 +113,7 @@ struct Job {
 
 void* runJob(void* arg) {
     auto* job = static_cast<Job*>(arg);
-    WorkerSession session(*job->transport);
+    WorkerSession session(*job->transport, SessionConfig{false, false});
     session.run(job->message);
     return nullptr;
 }

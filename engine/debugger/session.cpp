@@ -62,6 +62,7 @@ void WorkerSession::handle(const IncomingMessage& message) {
     } else if (const auto* bp = std::get_if<BreakpointsMessage>(&message)) {
         breakpoints_ = std::set<int>(bp->lines.begin(), bp->lines.end());
     }
+    updateArmed();
 }
 
 std::u16string WorkerSession::waitForInput() {
@@ -96,8 +97,6 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     if (!line && !mayPauseOnVisit(node->kind)) return;
     const int l = line ? *line : node->start.linePosition;
     if (l < 0) return;
-    // Cheap exit for plain runs: no pause unless the line is a breakpoint.
-    if (debugMode_ == u"run" && breakpoints_.empty()) return;
     pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
 }
 
@@ -106,18 +105,22 @@ void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> rando
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
     dataHeadingWritten_ = false;
+    updateArmed();
 
     RunOptions options;
     options.settings = RunSettings{message.decimalDigits};
     options.interceptStatementsOnly = true;
-    options.onCondition = [this](int line, const std::u16string& value) { transport_.condition(line, value); };
+    options.interceptArmed = &armed_;
+    if (config_.conditions)
+        options.onCondition = [this](int line, const std::u16string& value) { transport_.condition(line, value); };
     options.beforeRun = [this](int headerLine, SymbolScope& root) {
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
         if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
     };
-    options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
-        intercept(node, activation, depth, line);
-    };
+    if (config_.debugger)
+        options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
+            intercept(node, activation, depth, line);
+        };
     options.writeLayout = [this](const std::u16string& text, bool endsLine) { transport_.write(text, endsLine, u""); };
     options.read = [this](AST* target) {
         transport_.read(u"read", target->start.linePosition, nullptr);

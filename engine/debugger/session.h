@@ -77,9 +77,14 @@ public:
     virtual IncomingMessage nextMessage() = 0;
 };
 
+struct SessionConfig {
+    bool debugger = true;    // offer pauses (a runner without a debugger sets false)
+    bool conditions = true;  // send "condition" messages
+};
+
 class WorkerSession {
 public:
-    explicit WorkerSession(Transport& transport) : transport_(transport) {}
+    explicit WorkerSession(Transport& transport, SessionConfig config = {}) : transport_(transport), config_(config) {}
 
     // Runs the program; sends exactly one done or error at the end. Never throws.
     void run(const RunMessage& message, std::optional<uint64_t> randomSeed = std::nullopt);
@@ -93,7 +98,11 @@ private:
     std::u16string waitForInput();
     void waitForResume();
 
+    void updateArmed() { armed_ = debugMode_ != u"run" || !breakpoints_.empty(); }
+
     Transport& transport_;
+    SessionConfig config_;
+    bool armed_ = false;
     std::u16string debugMode_ = u"run";
     int stepOverDepth_ = -1;
     std::set<int> breakpoints_;

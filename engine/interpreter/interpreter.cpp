@@ -16,6 +16,7 @@ namespace {
 const Value kTrue = KUVBoolean::make(true);
 const Value kFalse = KUVBoolean::make(false);
 const Value kVoid = KUVVoid::make();
+const bool kAlwaysArmed = true;
 
 bool isStatementKind(ASTKind k) {
     switch (k) {
@@ -54,6 +55,16 @@ std::u16string trim(const std::u16string& s) {
     while (b < e && isWhiteSpace(s[b])) ++b;
     while (e > b && isWhiteSpace(s[e - 1])) --e;
     return s.substr(b, e - b);
+}
+
+// A number that is a whole number within ±2^53, as an exact integer (the fast path of DIV and
+// MOD; anything else takes the general double computation).
+inline bool asSmallWhole(const Value& v, int64_t& out) {
+    if (!v.isNumber()) return false;
+    const double d = v.number();
+    if (!(d >= -9007199254740992.0 && d <= 9007199254740992.0)) return false;
+    out = static_cast<int64_t>(d);
+    return static_cast<double>(out) == d;
 }
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -116,6 +127,7 @@ std::u16string ordinalIndexMessage(size_t j, const std::u16string& array, const 
 Interpreter::Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options)
     : ast_(ast), root_(root), options_(std::move(options)) {
     intercepting_ = static_cast<bool>(options_.interceptor);
+    armed_ = options_.interceptArmed ? options_.interceptArmed : &kAlwaysArmed;
 }
 
 void Interpreter::run() { visit(ast_); }
@@ -125,7 +137,7 @@ void Interpreter::run() { visit(ast_); }
 }
 
 Value Interpreter::visit(AST* node) {
-    if (intercepting_ && (!options_.interceptStatementsOnly || isStatementKind(node->kind)))
+    if (intercepting_ && *armed_ && (!options_.interceptStatementsOnly || isStatementKind(node->kind)))
         options_.interceptor(node, current_, debugDepth_, std::nullopt);
     return ASTVisitor::visit(node);
 }
@@ -135,7 +147,7 @@ void Interpreter::runStatements(const ASTList& statements) {
 }
 
 void Interpreter::debugCheckpoint(AST* node, std::optional<int> line) {
-    if (intercepting_) options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
+    if (intercepting_ && *armed_) options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
 }
 
 void Interpreter::debugClosing(AST* node, int closingLine) {
@@ -314,6 +326,13 @@ Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) {
     Value l = visit(node->left());
     Value r = visit(node->right());
     if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    int64_t a, b;
+    if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
+        // Euclidean division in exact integers: the remainder is never negative.
+        int64_t q = a / b, rem = a % b;
+        if (rem < 0) q += b > 0 ? -1 : 1;
+        return KUVInteger::make(static_cast<double>(q));
+    }
     return l.integerDivide(r);
 }
 
@@ -321,6 +340,12 @@ Value Interpreter::visitMod(ModAST* node) {
     Value l = visit(node->left());
     Value r = visit(node->right());
     if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
+    int64_t a, b;
+    if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
+        int64_t rem = a % b;
+        if (rem < 0) rem += b < 0 ? -b : b;
+        return KUVInteger::make(static_cast<double>(rem));
+    }
     return l.mod(r);
 }
 
@@ -391,7 +416,7 @@ double Interpreter::declaredSize(ArrayAccessAST* node, size_t dimension) {
     return folded;
 }
 
-void Interpreter::locateElement(ArrayAccessAST* node, std::vector<int64_t>& keys) {
+void Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
     ArrayObject& array = arrayOf(node);
     checkIndexCount(node, *array.arrayType());
     const size_t n = node->accessors.size();
@@ -417,9 +442,9 @@ void Interpreter::locateElement(ArrayAccessAST* node, std::vector<int64_t>& keys
 }
 
 Value Interpreter::readElement(ArrayAccessAST* node, bool checkInitialised) {
-    std::vector<int64_t> local;
-    locateElement(node, local);
-    const Value* cell = arrayOf(node).getValue(local);
+    IndexKeys keys;
+    locateElement(node, keys);
+    const Value* cell = arrayOf(node).getValue(keys.span());
     if (!cell) {
         if (!checkInitialised) return Value();
         fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
@@ -445,9 +470,9 @@ Value Interpreter::visitAssignment(AssignmentAST* node) {
             slotOf(variable) = std::move(value);
         }
     } else if (auto* element = target->as<ArrayAccessAST>()) {
-        std::vector<int64_t> keys;
+        IndexKeys keys;
         locateElement(element, keys);
-        arrayOf(element).changeValue(keys, std::move(value));
+        arrayOf(element).changeValue(keys.span(), std::move(value));
     } else {
         throw KUVError(u"Program error: Invalid assignment target");
     }
@@ -469,7 +494,7 @@ Value Interpreter::visitIf(IfAST* node) {
         if (branch->next) {
             branch = branch->next;
             // The next branch's own visit: a pause offer at its line.
-            if (intercepting_) options_.interceptor(branch, current_, debugDepth_, std::nullopt);
+            if (intercepting_ && *armed_) options_.interceptor(branch, current_, debugDepth_, std::nullopt);
             continue;
         }
         if (branch->hasElse()) runStatements(branch->elseStatements);

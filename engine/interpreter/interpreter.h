@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,15 +122,25 @@ private:
     Activation& activationFor(SymbolScope* declaringScope);
     Activation makeActivation(SymbolScope* scope, AST* declaration);
 
-    // Array elements.
-    struct ElementPlace {
-        ArrayObject* array;
-        int64_t keys[8];
-        size_t count;
+    // Array element indexes, kept on the stack for the usual few dimensions.
+    class IndexKeys {
+    public:
+        void resize(size_t n) {
+            size_ = n;
+            if (n > kInline) heap_.resize(n);
+        }
+        int64_t& operator[](size_t i) { return size_ > kInline ? heap_[i] : inline_[i]; }
+        std::span<const int64_t> span() const { return {size_ > kInline ? heap_.data() : inline_, size_}; }
+
+    private:
+        static constexpr size_t kInline = 8;
+        int64_t inline_[kInline] = {};
+        std::vector<int64_t> heap_;
+        size_t size_ = 0;
     };
     ArrayObject& arrayOf(ArrayAccessAST* node);
     // Checks the index count, evaluates the indexes left to right and checks their bounds.
-    void locateElement(ArrayAccessAST* node, std::vector<int64_t>& keys);
+    void locateElement(ArrayAccessAST* node, IndexKeys& keys);
     void checkIndexCount(ArrayAccessAST* node, const KUVType& type);
     double declaredSize(ArrayAccessAST* node, size_t dimension);
     Value readElement(ArrayAccessAST* node, bool checkInitialised);
@@ -156,6 +167,7 @@ private:
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
+    const bool* armed_ = nullptr;
     std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
     std::unordered_map<const KUVSymbol*, AST*> declarations_;              // subprogram symbol → node
     std::unordered_map<const KUVSymbol*, CallableObject*> builtins_;       // built-in symbol → function

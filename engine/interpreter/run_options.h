@@ -39,6 +39,9 @@ struct RunOptions {
     // Restricts node-visit offers to statement nodes (the only ones a debugger pauses at), so
     // that expression nodes cost nothing. Checkpoints are always offered.
     bool interceptStatementsOnly = false;
+    // When given, offers are made only while it points at true: a debugger that cannot pause
+    // (running without breakpoints) disarms it, and the offers then cost one test each.
+    const bool* interceptArmed = nullptr;
 
     // After every evaluated condition, with its zero-based line and "ΑΛΗΘΗΣ" or "ΨΕΥΔΗΣ".
     std::function<void(int line, const std::u16string& value)> onCondition;

@@ -1,0 +1,30 @@
+#!/bin/sh
+# run_golden.sh RUNNER PROGRAM — runs one golden program and compares what it printed.
+runner="$1"
+program="$2"
+base="${program%.*}"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+args=""
+[ -f "$base.args" ] && args="$(cat "$base.args")"
+stdin=/dev/null
+[ -f "$base.stdin" ] && stdin="$base.stdin"
+# shellcheck disable=SC2086
+"$runner" $args "$program" <"$stdin" >"$tmp/out" 2>"$tmp/err"
+status=$?
+expected_status=0
+[ -f "$base.status" ] && expected_status="$(cat "$base.status")"
+: >"$tmp/empty"
+expected_out="$base.out"; [ -f "$expected_out" ] || expected_out="$tmp/empty"
+expected_err="$base.err"; [ -f "$expected_err" ] || expected_err="$tmp/empty"
+ok=0
+if ! cmp -s "$tmp/out" "$expected_out"; then
+  echo "standard output differs:"; diff "$expected_out" "$tmp/out" | head -40; ok=1
+fi
+if ! cmp -s "$tmp/err" "$expected_err"; then
+  echo "standard error differs:"; diff "$expected_err" "$tmp/err" | head -20; ok=1
+fi
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"; ok=1
+fi
+exit $ok
