@@ -80,6 +80,20 @@ const KUVType* TypeChecker::visit(AST* node) {
     return ASTVisitor::visit(node);
 }
 
+const KUVType* TypeChecker::typeOf(AST* expression, SymbolScope& scope) {
+    SymbolScope* previous = currentScope_;
+    currentScope_ = &scope;
+    const KUVType* type = nullptr;
+    try {
+        type = visit(expression);
+    } catch (...) {
+        currentScope_ = previous;
+        throw;
+    }
+    currentScope_ = previous;
+    return type;
+}
+
 AST* TypeChecker::applyPromotion(AST* node, const KUVType* to) {
     AST* promoted = node->promote(context_, to);
     if (!promoted) throw KUVError(*node, u"Δεν είναι δυνατή η μετατροπή του τύπου σε " + name(to));

@@ -31,6 +31,10 @@ public:
     // inside the function stands for its result.
     const KUVType* visitVariable(VariableAST* node, bool assignee);
 
+    // The type of an expression as seen from `scope` (after a successful run, for tools and
+    // tests); raises the same errors as the pass.
+    const KUVType* typeOf(AST* expression, SymbolScope& scope);
+
     // The node that replaces `node` when it must have type `to` (an integer literal becomes a
     // real literal); fails with "Δεν είναι δυνατή η μετατροπή του τύπου σε {type}" otherwise.
     AST* applyPromotion(AST* node, const KUVType* to);

@@ -107,7 +107,7 @@ namespace kuv::testing {
 struct ErrorCase {
     const char* title;
     std::string source;
-    const char* message;
+    std::string message;
     const char* at;
     int occurrence = 1;
 };
