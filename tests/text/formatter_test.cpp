@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "core/folding.h"
@@ -17,6 +18,8 @@ struct IndentCase {
     bool ok;
     const char* expected;  // ignored when ok is false: the input must come back unchanged
 };
+void PrintTo(const IndentCase& c, std::ostream* os) { *os << c.name; }
+
 
 // A flat ΓΛΩΣΣΑ program touching every block kind, and its formatted shape.
 constexpr const char* kFlatProgram =
@@ -202,6 +205,8 @@ struct SpacingCase {
     const char* input;
     const char* expected;
 };
+void PrintTo(const SpacingCase& c, std::ostream* os) { *os << c.input; }
+
 
 class FormatSpacingTest : public ::testing::TestWithParam<SpacingCase> {};
 

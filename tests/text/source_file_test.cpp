@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct DecodeCase {
     std::string bytes;
     std::optional<std::u16string> text;  // absent: decoding fails
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 
 const std::u16string kGreek = u"ΠΡΟΓΡΑΜΜΑ Δοκιμή\nΓΡΑΨΕ 'Καλημέρα'\n";
 
@@ -112,6 +115,8 @@ struct ModeCase {
     std::optional<LanguageMode> mode;  // absent: fails with `message`
     const char* message;
 };
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.fileName << " " << c.text; }
+
 
 const ModeCase kModeCases[] = {
     {"x.kuv", "ΠΡΟΓΡΑΜΜΑ α", LanguageMode::glossa, nullptr},
@@ -155,6 +160,8 @@ struct SplitCase {
     const char* input;
     bool hasInput;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.fileText; }
+
 
 class SplitSourceTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -202,6 +209,8 @@ struct NameCase {
     const char* extension;
     const char* cleaned;  // nullptr: absent
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name << " " << c.extension; }
+
 
 class FileNameTest : public ::testing::TestWithParam<NameCase> {};
 
