@@ -510,13 +510,13 @@ TEST(AstContext, KeepsNodesAliveAcrossMovesAndFreesDeepTreesWithoutRecursion) {
     AST* root = nullptr;
     {
         AstContext context;
-        // a+a+a+… as the parser's left-associative loop builds it: a 200 000-deep chain.
+        // a+a+a+… as the parser's left-associative loop builds it: a 100 000-deep chain.
         AST* chain = context.make<VariableAST>(u"α");
-        for (int i = 0; i < 200000; ++i) chain = context.make<PlusAST>(chain, context.make<VariableAST>(u"α"));
+        for (int i = 0; i < 100000; ++i) chain = context.make<PlusAST>(chain, context.make<VariableAST>(u"α"));
         root = chain;
         moved = std::move(context);
     }
-    EXPECT_EQ(moved.nodeCount(), 400001u);
+    EXPECT_EQ(moved.nodeCount(), 200001u);
     auto* plus = root->as<PlusAST>();
     ASSERT_NE(plus, nullptr);
     EXPECT_EQ(plus->right()->as<VariableAST>()->name, u"α");

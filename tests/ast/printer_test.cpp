@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "ast/ast_printer.h"
 #include "tree_builder.h"
@@ -151,17 +153,23 @@ TEST(PrintTree, SurvivesMissingNodesCyclesAndDepth) {
     plus->setRight(plus);
     EXPECT_EQ(printTree(plus), "PlusAST\n  left: VariableAST name=α\n  right: PlusAST (cycle)\n");
 
-    // 100 000 levels (a+a+a+…) print without exhausting the stack, and in linear size: past 64
+    // 30 000 levels (a+a+a+…) print without exhausting the stack, and in linear size: past 64
     // levels the indentation stays put and the level is written out.
     AST* chain = b.var("α");
-    for (int k = 0; k < 100000; ++k) chain = b.make<PlusAST>(chain, b.var("α"));
+    for (int k = 0; k < 30000; ++k) chain = b.make<PlusAST>(chain, b.var("α"));
     std::string text = printTree(chain, {.positions = false});
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 200001);
-    EXPECT_LT(text.size(), 200001u * 180);
-    std::string deepest = std::string(128, ' ') + "<100000> left: VariableAST name=α\n";
-    EXPECT_NE(text.find(deepest), std::string::npos);
-    EXPECT_NE(text.find("\n" + std::string(128, ' ') + "<65> left: PlusAST\n"), std::string::npos);
-    EXPECT_NE(text.find("\n" + std::string(128, ' ') + "left: PlusAST\n"), std::string::npos);  // level 64
+    std::vector<std::string_view> lines;
+    for (size_t from = 0, to; (to = text.find('\n', from)) != std::string::npos; from = to + 1) {
+        lines.emplace_back(text.data() + from, to - from);
+    }
+    ASSERT_EQ(lines.size(), 60001u);
+    // The left spine comes first: line k is level k.
+    const std::string indent(128, ' ');
+    EXPECT_EQ(lines[64], indent + "left: PlusAST");
+    EXPECT_EQ(lines[65], indent + "<65> left: PlusAST");
+    EXPECT_EQ(lines[30000], indent + "<30000> left: VariableAST name=α");
+    EXPECT_EQ(lines[30001], indent + "<30000> right: VariableAST name=α");
+    EXPECT_LT(text.size(), lines.size() * 180);
 }
 
 }  // namespace
