@@ -26,14 +26,17 @@ std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.en
                    printType(v.type()));
 }
 
-void requireNumbers(const char* operation, const Value& left, const Value& right) {
-    if (!left.isNumber()) notDefined(operation, left);
-    if (!right.isNumber()) notDefined(operation, right);
+// A pointer comparison, no load: the hot test of every arithmetic and comparison.
+inline bool numeric(const Value& v) { return v.type() == &kIntegerType || v.type() == &kRealType; }
+
+inline void requireNumbers(const char* operation, const Value& left, const Value& right) {
+    if (!numeric(left)) [[unlikely]] notDefined(operation, left);
+    if (!numeric(right)) [[unlikely]] notDefined(operation, right);
 }
 
 // The operation belongs to the left operand: an integer stays an integer whatever the double
 // holds (fractions, rounding, infinities), a real must stay finite.
-Value numberOfLeftClass(const Value& left, double result) {
+inline Value numberOfLeftClass(const Value& left, double result) {
     if (left.type() == &kIntegerType) return Value(&kIntegerType, result);
     return KUVReal::make(result);
 }
@@ -148,14 +151,14 @@ Value Value::divide(const Value& right) const {
 
 Value Value::integerDivide(const Value& right) const {
     if (type_ != &kIntegerType) notDefined("integerDivide", *this);
-    if (!right.isNumber()) notDefined("integerDivide", right);
+    if (!numeric(right)) notDefined("integerDivide", right);
     double r = euclideanRemainder(number_, right.number_);
     return Value(&kIntegerType, (number_ - r) / right.number_);
 }
 
 Value Value::mod(const Value& right) const {
     if (type_ != &kIntegerType) notDefined("mod", *this);
-    if (!right.isNumber()) notDefined("mod", right);
+    if (!numeric(right)) notDefined("mod", right);
     double r = euclideanRemainder(number_, right.number_);
     return Value(&kIntegerType, r == 0 ? 0.0 : r);  // -6 MOD 3 is 0, never -0
 }
@@ -166,7 +169,7 @@ Value Value::exponent(const Value& right) const {
 }
 
 bool Value::equals(const Value& right) const {
-    if (isNumber() && right.isNumber()) return number_ == right.number_;  // 0 == -0, NaN unequal
+    if (numeric(*this) && numeric(right)) return number_ == right.number_;  // 0 == -0, NaN unequal
     if (!isScalarComparable(*this)) notDefined("equals", *this);
     if (!isScalarComparable(right)) notDefined("equals", right);
     if (type_ != right.type_) return false;  // a number against a text or a truth value
@@ -197,24 +200,33 @@ int order(const char* operation, const Value& left, const Value& right) {
 }
 }  // namespace
 
-bool Value::lessThan(const Value& right) const { return order("lessThan", *this, right) == -1; }
-bool Value::greaterThan(const Value& right) const { return order("greaterThan", *this, right) == 1; }
+// Numbers first, inline: NaN makes every ordering test false by itself.
+bool Value::lessThan(const Value& right) const {
+    if (numeric(*this) && numeric(right)) return number_ < right.number_;
+    return order("lessThan", *this, right) == -1;
+}
+bool Value::greaterThan(const Value& right) const {
+    if (numeric(*this) && numeric(right)) return number_ > right.number_;
+    return order("greaterThan", *this, right) == 1;
+}
 bool Value::lessEqualsThan(const Value& right) const {
+    if (numeric(*this) && numeric(right)) return number_ <= right.number_;
     int c = order("lessEqualsThan", *this, right);
     return c == -1 || c == 0;
 }
 bool Value::greaterEqualsThan(const Value& right) const {
+    if (numeric(*this) && numeric(right)) return number_ >= right.number_;
     int c = order("greaterEqualsThan", *this, right);
     return c == 1 || c == 0;
 }
 
 Value Value::unaryPlus() const {
-    if (!isNumber()) notDefined("unaryPlus", *this);
+    if (!numeric(*this)) notDefined("unaryPlus", *this);
     return Value(type_, number_);
 }
 
 Value Value::unaryMinus() const {
-    if (!isNumber()) notDefined("unaryMinus", *this);
+    if (!numeric(*this)) notDefined("unaryMinus", *this);
     return Value(type_, -number_);  // -0 is kept; it prints as 0
 }
 
@@ -291,28 +303,34 @@ std::u16string printNumber(double v) {
 
 // ---- Array cell storage ----------------------------------------------------------------------
 //
-// Two layouts behind one interface:
-//  - dense: when the declared sizes multiply to at most kDenseLimit cells, a flat row-major
-//    vector (grown on demand up to the highest cell written), so the usual ΓΛΩΣΣΑ arrays cost
-//    one multiply-add per dimension and one load;
-//  - nested: one sparse index per dimension (first index → next level → … → cell), used for
-//    huge declared sizes (Ψευδογλώσσα declares 2147483647 per dimension), sizes that are not
-//    usable numbers, and any index outside the declared sizes (the storage itself never
-//    rejects an index). Memory stays proportional to the cells written.
-// Iteration merges both in ascending index order.
+// Cells live in one of two places, never both:
+//  - the block: a flat row-major vector covering indexes 1..extent of every dimension. It starts
+//    empty and grows (doubling an extent, or jumping to the declared size when that is small)
+//    whenever a write falls just outside it, provided it stays at most kBlockLimit cells and at
+//    most kBlockSlack times the cells written (or kFreeBlock cells, whichever is more). So the
+//    usual dense use, ΓΛΩΣΣΑ arrays and Ψευδογλώσσα arrays declared 2147483647 alike, costs one
+//    multiply-add per dimension and one load;
+//  - the nested storage: one sparse index per dimension (first index → next level → … → cell)
+//    for cells the block may not cover: scattered huge indexes, indexes below 1 or beyond the
+//    declared sizes (the storage never rejects an index; the interpreter checks them first).
+//    When the block grows it takes over the nested cells that now fall inside it.
+// Memory therefore stays proportional to the cells written, whatever the declared sizes.
 
 namespace {
-constexpr int64_t kDenseLimit = int64_t(1) << 20;
+constexpr uint64_t kBlockLimit = uint64_t(1) << 20;
+constexpr uint64_t kFreeBlock = 4096;
+constexpr uint64_t kBlockSlack = 4;
 
-// A sparse map from int64 keys to T, in pages of 32 slots. Pages of keys 0 .. 2^20-1 hang off
-// a directly indexed table (grown only as far as the highest page written); other keys go to a
-// hash map of pages, with the last page looked up remembered for runs of nearby keys.
+// A sparse map from int64 keys to T, in pages of 16 slots: pages of small keys hang off a short
+// directly indexed table, the others off a hash map, with the last page looked up remembered
+// for runs of nearby keys. Only cells the dense block does not cover come here, so the pages
+// are small to keep scattered cells cheap.
 template <class T>
 class SparseIndex {
 public:
-    static constexpr int kPageBits = 5;
+    static constexpr int kPageBits = 4;
     static constexpr int64_t kPageSize = int64_t(1) << kPageBits;
-    static constexpr int64_t kDirectPages = int64_t(1) << 15;
+    static constexpr int64_t kDirectPages = 64;  // keys 0..1023
 
     struct Page {
         std::array<T, kPageSize> slots{};
@@ -479,61 +497,17 @@ std::unique_ptr<Level> copyLevel(const Level& level) {
 }
 }  // namespace
 
+// The nested layout.
+// The nested layout.
 struct ArrayObject::Storage {
     size_t dims = 0;
+    Level root;
+    size_t count = 0;
 
-    bool denseUsable = false;
-    std::vector<int64_t> sizes;    // declared sizes (dense layout only)
-    std::vector<int64_t> strides;  // row-major
-    int64_t total = 0;
-    std::vector<Value> dense;      // cell i holds "no value" until written
-    size_t denseCount = 0;
+    explicit Storage(size_t d) : dims(d) {}
 
-    std::unique_ptr<Level> root;  // nested layout, made on the first write that needs it
-    size_t nestedCount = 0;
-
-    explicit Storage(const std::vector<double>& dimensionLength) : dims(dimensionLength.size()) {
-        // Dense only when every size is a whole number >= 1 and the product is small.
-        int64_t product = 1;
-        bool usable = true;
-        for (double d : dimensionLength) {
-            if (!(d >= 1 && d <= static_cast<double>(kDenseLimit) && d == std::floor(d))) {
-                usable = false;
-                break;
-            }
-            auto size = static_cast<int64_t>(d);
-            if (product > kDenseLimit / size) {
-                usable = false;
-                break;
-            }
-            product *= size;
-            sizes.push_back(size);
-        }
-        if (!usable) {
-            sizes.clear();
-            return;
-        }
-        denseUsable = true;
-        total = product;
-        strides.assign(dims, 1);
-        for (size_t i = dims; i-- > 1;) strides[i - 1] = strides[i] * sizes[i];
-    }
-
-    // The row-major position of in-range keys, or -1.
-    int64_t flatIndex(std::span<const int64_t> keys) const {
-        if (!denseUsable) return -1;
-        int64_t flat = 0;
-        for (size_t i = 0; i < dims; ++i) {
-            int64_t k = keys[i];
-            if (k < 1 || k > sizes[i]) return -1;
-            flat += (k - 1) * strides[i];
-        }
-        return flat;
-    }
-
-    const Value* nestedFind(std::span<const int64_t> keys) const {
-        const Level* level = root.get();
-        if (!level) return nullptr;
+    const Value* find(std::span<const int64_t> keys) const {
+        const Level* level = &root;
         for (size_t i = 0; i + 1 < dims; ++i) {
             const std::unique_ptr<Level>* child = level->next.find(keys[i]);
             if (!child) return nullptr;
@@ -542,18 +516,17 @@ struct ArrayObject::Storage {
         return level->cells.find(keys[dims - 1]);
     }
 
-    void nestedStore(std::span<const int64_t> keys, Value value) {
-        if (value.isNone()) {
-            Level* level = root.get();
-            for (size_t i = 0; level && i + 1 < dims; ++i) {
-                std::unique_ptr<Level>* child = level->next.find(keys[i]);
-                level = child ? child->get() : nullptr;
-            }
-            if (level && level->cells.erase(keys[dims - 1])) --nestedCount;
-            return;
+    void erase(std::span<const int64_t> keys) {
+        Level* level = &root;
+        for (size_t i = 0; level && i + 1 < dims; ++i) {
+            std::unique_ptr<Level>* child = level->next.find(keys[i]);
+            level = child ? child->get() : nullptr;
         }
-        if (!root) root = std::make_unique<Level>();
-        Level* level = root.get();
+        if (level && level->cells.erase(keys[dims - 1])) --count;
+    }
+
+    void store(std::span<const int64_t> keys, Value value) {
+        Level* level = &root;
         bool fresh = false;
         for (size_t i = 0; i + 1 < dims; ++i) {
             std::unique_ptr<Level>& child = level->next.insert(keys[i], fresh);
@@ -562,87 +535,20 @@ struct ArrayObject::Storage {
         }
         Value& cell = level->cells.insert(keys[dims - 1], fresh);
         cell = std::move(value);
-        if (fresh) ++nestedCount;
+        if (fresh) ++count;
     }
 
-    void denseStore(int64_t flat, Value value) {
-        auto index = static_cast<size_t>(flat);
-        if (index >= dense.size()) {
-            if (value.isNone()) return;
-            if (index >= dense.capacity())
-                dense.reserve(std::min(static_cast<size_t>(total), std::max(index + 1, dense.capacity() * 2)));
-            dense.resize(index + 1);
-        }
-        Value& cell = dense[index];
-        if (cell.isNone() != value.isNone()) value.isNone() ? --denseCount : ++denseCount;
-        cell = std::move(value);
-    }
-};
-
-ArrayObject::ArrayObject(TypeRef type)
-    : type_(std::move(type)), storage_(std::make_unique<Storage>(type_->dimensionLength)) {}
-
-ArrayObject::~ArrayObject() = default;
-
-namespace {
-[[noreturn]] void wrongKeyCount() { throw KUVError(u"Program error: Wrong number of array indexes"); }
-}  // namespace
-
-const Value* ArrayObject::getValue(std::span<const int64_t> keys) const {
-    const Storage& s = *storage_;
-    if (keys.size() != s.dims) wrongKeyCount();
-    int64_t flat = s.flatIndex(keys);
-    if (flat >= 0) {
-        auto index = static_cast<size_t>(flat);
-        return index < s.dense.size() && !s.dense[index].isNone() ? &s.dense[index] : nullptr;
-    }
-    return s.nestedFind(keys);
-}
-
-void ArrayObject::changeValue(std::span<const int64_t> keys, Value value) {
-    Storage& s = *storage_;
-    if (keys.size() != s.dims) wrongKeyCount();
-    int64_t flat = s.flatIndex(keys);
-    if (flat >= 0)
-        s.denseStore(flat, std::move(value));
-    else
-        s.nestedStore(keys, std::move(value));
-}
-
-size_t ArrayObject::storageBytes() const {
-    const Storage& s = *storage_;
-    size_t total = sizeof(Storage) + (s.sizes.capacity() + s.strides.capacity()) * sizeof(int64_t) +
-                   s.dense.capacity() * sizeof(Value);
-    if (s.root) total += levelBytes(*s.root);
-    return total;
-}
-
-size_t ArrayObject::cellCount() const { return storage_->denseCount + storage_->nestedCount; }
-
-void ArrayObject::forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const {
-    const Storage& s = *storage_;
-    std::vector<int64_t> keys(s.dims);
-    auto denseKeys = [&s, &keys](int64_t flat) {
-        for (size_t i = 0; i < s.dims; ++i) {
-            keys[i] = flat / s.strides[i] + 1;
-            flat %= s.strides[i];
-        }
-    };
-    auto forEachDense = [&](auto&& g) {
-        for (size_t i = 0; i < s.dense.size(); ++i)
-            if (!s.dense[i].isNone()) {
-                denseKeys(static_cast<int64_t>(i));
-                g(s.dense[i]);
-            }
-    };
-    // Walks the nested levels depth first; every level is ascending, so the whole walk is.
-    auto forEachNested = [&](auto&& g) {
-        if (!s.root || s.dims == 0) return;
-        auto walk = [&](auto&& self, const Level& level, size_t depth) -> void {
-            if (depth + 1 == s.dims) {
+    // f(keys, Value&) for every cell, ascending: every level is ascending and the walk is depth
+    // first.
+    template <class F>
+    void forEach(F&& f) {
+        if (dims == 0) return;
+        std::vector<int64_t> keys(dims);
+        auto walk = [&](auto&& self, Level& level, size_t depth) -> void {
+            if (depth + 1 == dims) {
                 level.cells.forEach([&](int64_t key, const Value& v) {
                     keys[depth] = key;
-                    g(v);
+                    f(std::span<const int64_t>(keys), const_cast<Value&>(v));
                 });
             } else {
                 level.next.forEach([&](int64_t key, const std::unique_ptr<Level>& child) {
@@ -651,42 +557,183 @@ void ArrayObject::forEachCell(const std::function<void(std::span<const int64_t> 
                 });
             }
         };
-        walk(walk, *s.root, 0);
-    };
+        walk(walk, root, 0);
+    }
+};
 
-    if (s.nestedCount == 0) {
-        forEachDense([&](const Value& v) { f(keys, v); });
+namespace {
+[[noreturn]] void wrongIndexCount() { throw KUVError(u"Program error: Wrong number of array indexes"); }
+
+// Row-major strides for the extents.
+template <class Shape>
+void setStrides(Shape& shape) {
+    int64_t stride = 1;
+    for (size_t i = shape.size(); i-- > 0;) {
+        shape[i].stride = stride;
+        stride *= static_cast<int64_t>(shape[i].extent);
+    }
+}
+}  // namespace
+
+ArrayObject::ArrayObject(TypeRef type) : type_(std::move(type)), blockShape_(type_->dimensionLength.size(), {0, 0}) {
+    if (blockShape_.empty()) block_.resize(1);  // no dimensions: the one cell is always in the block
+}
+
+ArrayObject::~ArrayObject() = default;
+
+const Value* ArrayObject::getValueSlow(std::span<const int64_t> keys) const {
+    if (keys.size() != dimensions()) wrongIndexCount();
+    return storage_ ? storage_->find(keys) : nullptr;
+}
+
+void ArrayObject::changeValueSlow(std::span<const int64_t> keys, Value value) {
+    if (keys.size() != dimensions()) wrongIndexCount();
+    if (value.isNone()) {
+        if (storage_) storage_->erase(keys);
         return;
     }
-    if (s.denseCount == 0) {
-        forEachNested([&](const Value& v) { f(keys, v); });
+    if (growBlockFor(keys)) {
+        changeValue(keys, std::move(value));  // now inside the block
         return;
     }
-    // Both layouts hold cells (indexes outside the declared sizes were written): merge them.
+    if (!storage_) storage_ = std::make_unique<Storage>(dimensions());
+    storage_->store(keys, std::move(value));
+}
+
+// Extends the block to cover keys when it stays dense enough; moves the cells it then covers
+// (from the old block and from the nested storage) into the new block.
+bool ArrayObject::growBlockFor(std::span<const int64_t> keys) {
+    const std::vector<double>& declared = type_->dimensionLength;
+    // When every declared size is usable and small, the block may as well be the whole array.
+    uint64_t declaredTotal = 1;
+    for (double d : declared) {
+        if (!(d >= 1 && d <= static_cast<double>(kFreeBlock) && d == std::floor(d)) ||
+            (declaredTotal *= static_cast<uint64_t>(d)) > kFreeBlock) {
+            declaredTotal = 0;
+            break;
+        }
+    }
+    // The extent dimension i needs to cover 0-based index k.
+    auto extentFor = [&](size_t i, uint64_t k) {
+        uint64_t extent = blockShape_[i].extent;
+        if (k < extent) return extent;
+        if (declaredTotal != 0 && k < static_cast<uint64_t>(declared[i])) return static_cast<uint64_t>(declared[i]);
+        extent = std::max(extent * 2, std::bit_ceil(k + 1));
+        // No further than the declared size when that covers the index.
+        double d = declared[i];
+        if (d >= static_cast<double>(k + 1) && d < static_cast<double>(extent)) extent = static_cast<uint64_t>(d);
+        return extent;
+    };
+    // Checked first without allocating: most refusals come from scattered writes.
+    uint64_t total = 1;
+    for (size_t i = 0; i < blockShape_.size(); ++i) {
+        uint64_t k = static_cast<uint64_t>(keys[i]) - 1;
+        if (k >= kBlockLimit) return false;
+        total *= extentFor(i, k);  // each factor <= 2^20 and the running total <= 2^20: no overflow
+        if (total > kBlockLimit) return false;
+    }
+    if (total > std::max<uint64_t>(kFreeBlock, kBlockSlack * (cellCount() + 1))) return false;
+    std::vector<BlockDimension> shape = blockShape_;
+    for (size_t i = 0; i < shape.size(); ++i) shape[i].extent = extentFor(i, static_cast<uint64_t>(keys[i]) - 1);
+    setStrides(shape);
+
+    std::vector<Value> cells(static_cast<size_t>(total));
+    auto newIndex = [&shape](std::span<const int64_t> k) {
+        int64_t flat = 0;
+        for (size_t i = 0; i < k.size(); ++i) {
+            uint64_t z = static_cast<uint64_t>(k[i]) - 1;
+            if (z >= shape[i].extent) return int64_t(-1);
+            flat += static_cast<int64_t>(z) * shape[i].stride;
+        }
+        return flat;
+    };
+    std::vector<int64_t> oldKeys(shape.size());
+    for (size_t i = 0; i < block_.size(); ++i) {
+        if (block_[i].isNone()) continue;
+        auto flat = static_cast<int64_t>(i);
+        for (size_t d = 0; d < shape.size(); ++d) {
+            oldKeys[d] = flat / blockShape_[d].stride + 1;
+            flat %= blockShape_[d].stride;
+        }
+        cells[static_cast<size_t>(newIndex(oldKeys))] = std::move(block_[i]);
+    }
+    if (storage_ && storage_->count != 0) {
+        std::vector<std::vector<int64_t>> moved;
+        storage_->forEach([&](std::span<const int64_t> k, Value& v) {
+            int64_t flat = newIndex(k);
+            if (flat < 0) return;
+            cells[static_cast<size_t>(flat)] = std::move(v);
+            moved.emplace_back(k.begin(), k.end());
+        });
+        for (const auto& k : moved) storage_->erase(k);
+        blockCount_ += moved.size();
+    }
+    block_ = std::move(cells);
+    blockShape_ = std::move(shape);
+    return true;
+}
+
+size_t ArrayObject::cellCount() const { return blockCount_ + (storage_ ? storage_->count : 0); }
+
+size_t ArrayObject::storageBytes() const {
+    size_t total = blockShape_.capacity() * sizeof(BlockDimension) + block_.capacity() * sizeof(Value);
+    if (storage_) total += sizeof(Storage) - sizeof(Level) + levelBytes(storage_->root);
+    return total;
+}
+
+void ArrayObject::forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const {
+    const size_t dims = dimensions();
+    std::vector<int64_t> keys(dims);
+    auto forEachInBlock = [&](auto&& g) {
+        for (size_t i = 0; i < block_.size(); ++i) {
+            if (block_[i].isNone()) continue;
+            auto flat = static_cast<int64_t>(i);
+            for (size_t d = 0; d < dims; ++d) {
+                keys[d] = flat / blockShape_[d].stride + 1;
+                flat %= blockShape_[d].stride;
+            }
+            g(std::span<const int64_t>(keys), block_[i]);
+        }
+    };
+    const size_t nestedCount = storage_ ? storage_->count : 0;
+    if (nestedCount == 0) {
+        forEachInBlock(f);
+        return;
+    }
+    if (blockCount_ == 0) {
+        storage_->forEach([&](std::span<const int64_t> k, const Value& v) { f(k, v); });
+        return;
+    }
+    // Both hold cells: merge them.
     std::vector<std::pair<std::vector<int64_t>, const Value*>> all;
     all.reserve(cellCount());
-    auto collect = [&](const Value& v) { all.emplace_back(keys, &v); };
-    forEachDense(collect);
-    forEachNested(collect);
+    auto collect = [&](std::span<const int64_t> k, const Value& v) { all.emplace_back(std::vector<int64_t>(k.begin(), k.end()), &v); };
+    forEachInBlock(collect);
+    storage_->forEach(collect);
     std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [k, v] : all) f(k, *v);
 }
 
 Ref<ArrayObject> ArrayObject::deepCopy() const {
     Ref<ArrayObject> copy(new ArrayObject(type_));
-    const Storage& s = *storage_;
-    Storage& c = *copy->storage_;
+    copy->blockShape_ = blockShape_;
     // Cells of the languages' arrays are scalars (shared freely); anything else is copied deeply.
     bool scalarCells = !type_->componentType || !type_->componentType->isArrayType();
     if (scalarCells) {
-        c.dense = s.dense;
+        copy->block_ = block_;
     } else {
-        c.dense.reserve(s.dense.size());
-        for (const Value& v : s.dense) c.dense.push_back(kuv::deepCopy(v));
+        copy->block_.clear();
+        copy->block_.reserve(block_.size());
+        for (const Value& v : block_) copy->block_.push_back(kuv::deepCopy(v));
     }
-    c.denseCount = s.denseCount;
-    if (s.root) c.root = copyLevel(*s.root);
-    c.nestedCount = s.nestedCount;
+    copy->blockCount_ = blockCount_;
+    if (storage_) {
+        copy->storage_ = std::make_unique<Storage>(storage_->dims);
+        copy->storage_->root.cells.copyFrom(storage_->root.cells, copyCell);
+        copy->storage_->root.next.copyFrom(storage_->root.next,
+                                           [](const std::unique_ptr<Level>& l) { return copyLevel(*l); });
+        copy->storage_->count = storage_->count;
+    }
     return copy;
 }
 

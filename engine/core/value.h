@@ -196,8 +196,27 @@ public:
 
     // nullptr when the cell (or an inner level on the way to it) was never written. `keys` holds
     // one index per dimension; storing a "no value" empties the cell.
-    const Value* getValue(std::span<const int64_t> keys) const;
-    void changeValue(std::span<const int64_t> keys, Value value);
+    const Value* getValue(std::span<const int64_t> keys) const {
+        int64_t flat = blockIndex(keys);
+        if (flat >= 0) {
+            const Value& cell = block_[static_cast<size_t>(flat)];
+            return cell.isNone() ? nullptr : &cell;
+        }
+        return getValueSlow(keys);
+    }
+    void changeValue(std::span<const int64_t> keys, Value value) {
+        int64_t flat = blockIndex(keys);
+        if (flat >= 0) {
+            Value& cell = block_[static_cast<size_t>(flat)];
+            if (cell.isNone() != value.isNone()) {
+                if (value.isNone()) --blockCount_;
+                else ++blockCount_;
+            }
+            cell = std::move(value);
+            return;
+        }
+        changeValueSlow(keys, std::move(value));
+    }
     // Every written cell in ascending order (first index, then second, …).
     void forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const;
     size_t cellCount() const;
@@ -206,9 +225,35 @@ public:
     Ref<ArrayObject> deepCopy() const;
 
 private:
+    // Cells live in two places (value.cpp explains): a row-major block covering indexes
+    // 1..extent in each dimension, which grows with the cells written while it stays dense
+    // enough, and a nested sparse Storage for everything outside it. Every access of a running
+    // program comes through blockIndex, so it is inline.
+    struct BlockDimension {
+        uint64_t extent;  // indexes 1..extent are in the block
+        int64_t stride;
+    };
+    // The position of keys in the block, or -1 when they lie outside it.
+    int64_t blockIndex(std::span<const int64_t> keys) const {
+        if (keys.size() != blockShape_.size()) return -1;
+        int64_t flat = 0;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            uint64_t k = static_cast<uint64_t>(keys[i]) - 1;  // 0-based; indexes below 1 wrap to huge
+            if (k >= blockShape_[i].extent) return -1;
+            flat += static_cast<int64_t>(k) * blockShape_[i].stride;
+        }
+        return flat;
+    }
+    const Value* getValueSlow(std::span<const int64_t> keys) const;
+    void changeValueSlow(std::span<const int64_t> keys, Value value);
+    bool growBlockFor(std::span<const int64_t> keys);
+
     struct Storage;
     TypeRef type_;
-    std::unique_ptr<Storage> storage_;
+    std::vector<BlockDimension> blockShape_;  // one per dimension; extents 0 until the first write
+    std::vector<Value> block_;                // "no value" = never written
+    size_t blockCount_ = 0;
+    std::unique_ptr<Storage> storage_;  // made on the first write outside the block
 };
 
 // Functions and procedures as values stored under their names. `call` runs the subprogram with

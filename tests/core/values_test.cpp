@@ -529,16 +529,60 @@ TEST(ArrayCells, SparseMemoryForHugeDeclaredSizes) {
         EXPECT_EQ(c.array().cellCount(), 100u);
         EXPECT_EQ(cellNumber(b, {1, 1, kMaxIndex}), 1);
         EXPECT_EQ(a.array().getValue(Keys{kMaxIndex, 1}), nullptr);
-        // 100 cells each: well under a megabyte, nowhere near the declared sizes.
-        EXPECT_LT(a.array().storageBytes(), size_t(1) << 20);
-        EXPECT_LT(b.array().storageBytes(), size_t(1) << 20);
-        EXPECT_LT(c.array().storageBytes(), size_t(1) << 20);
+        // 100 scattered cells each: a couple of kilobytes per cell at most.
+        EXPECT_LT(a.array().storageBytes(), size_t(200) << 10);
+        EXPECT_LT(b.array().storageBytes(), size_t(200) << 10);
+        EXPECT_LT(c.array().storageBytes(), size_t(200) << 10);
     }
+    // One far cell in each of 1000 rows.
+    Value rows = newArray(KUVInteger::type(), {kMaxDim, kMaxDim});
+    for (int64_t i = 1; i <= 1000; ++i) rows.array().changeValue(Keys{i, 900000}, integer(1));
+    EXPECT_LT(rows.array().storageBytes(), size_t(2000) << 10);
+    // Two cells far apart: the second stays out of any dense region.
+    Value e = newArray(KUVInteger::type(), {kMaxDim});
+    e.array().changeValue(Keys{1}, integer(1));
+    e.array().changeValue(Keys{500000}, integer(2));
+    EXPECT_LT(e.array().storageBytes(), size_t(64) << 10);
+    EXPECT_EQ(cellNumber(e, {500000}), 2);
     // A dense array grows only as far as the highest cell written.
     Value d = newArray(KUVInteger::type(), {1000, 1000});
     d.array().changeValue(Keys{1, 1}, integer(1));
     d.array().changeValue(Keys{1, 2}, integer(2));
     EXPECT_LT(d.array().storageBytes(), size_t(4) << 10);
+}
+
+// Cells first written far out (outside any dense region) must stay reachable once the dense
+// region grows over them, and the storage must end up compact.
+TEST(ArrayCells, DenseRegionTakesOverEarlierScatteredCells) {
+    struct Case {
+        const char* name;
+        std::vector<double> dims;
+        std::vector<Keys> order;
+    };
+    std::vector<Keys> oneD, twoD;
+    oneD.push_back({10000});
+    for (int64_t i = 1; i < 10000; ++i) oneD.push_back({i});
+    for (int64_t i = 120; i >= 1; --i)  // filled backwards, last row first
+        for (int64_t j = 120; j >= 1; --j) twoD.push_back({i, j});
+    const Case cases[] = {{"Ψευδογλώσσα 1-D", {kMaxDim}, oneD},
+                          {"ΓΛΩΣΣΑ 1-D", {10000}, oneD},
+                          {"Ψευδογλώσσα 2-D backwards", {kMaxDim, kMaxDim}, twoD},
+                          {"ΓΛΩΣΣΑ 2-D backwards", {120, 120}, twoD}};
+    for (const auto& c : cases) {
+        Value a = newArray(KUVInteger::type(), c.dims);
+        double n = 0;
+        for (const Keys& k : c.order) a.array().changeValue(k, integer(++n));
+        n = 0;
+        for (const Keys& k : c.order) ASSERT_EQ(cellNumber(a, k), ++n) << c.name;
+        std::vector<Keys> expected = c.order;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(writtenKeys(a), expected) << c.name;
+        EXPECT_EQ(a.array().cellCount(), expected.size()) << c.name;
+        // Compact: a few words per cell, not a page or a level per cell.
+        EXPECT_LT(a.array().storageBytes(), expected.size() * 4 * sizeof(Value)) << c.name;
+        Value copy = deepCopy(a);
+        EXPECT_EQ(writtenKeys(copy), expected) << c.name;
+    }
 }
 
 // Random writes, erasures and reads against a plain ordered map, in every layout.
