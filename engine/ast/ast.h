@@ -513,6 +513,9 @@ public:
     KUVSymbol* resolvedSymbol = nullptr;
     SymbolScope* resolvedScope = nullptr;
 
+    // The callee, found once by the interpreter (its declaration node, or for a built-in its
+    // function object) and kept here so that later calls need no lookup. Not owned.
+    void* runtimeTarget = nullptr;
     ProcedureCallAST(std::u16string name, ASTList args);
 };
 
@@ -536,6 +539,8 @@ public:
     KUVSymbol* resolvedSymbol = nullptr;
     SymbolScope* resolvedScope = nullptr;
 
+    // The callee, found once by the interpreter (as on ProcedureCallAST). Not owned.
+    void* runtimeTarget = nullptr;
     FunctionCallAST(std::u16string name, ASTList args);
 };
 
