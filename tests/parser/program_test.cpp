@@ -1,7 +1,12 @@
 // The program frame, the ΣΤΑΘΕΡΕΣ and ΜΕΤΑΒΛΗΤΕΣ sections and the subprograms.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "parser_test_support.h"
+#include "run/execute.h"
 
 namespace kuv::parser_test {
 namespace {
@@ -142,6 +147,22 @@ TEST(ProgramPositions, ProgramStartsAtItsFirstToken) {
     EXPECT_EQ(span(*parse("ΠΡΟΓΡΑΜΜΑ Π\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n")->program), "0:0-0:9");
     EXPECT_EQ(span(*parse("   ΠΡΟΓΡΑΜΜΑ Π\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n")->program), "0:3-0:12");
     EXPECT_EQ(span(*parse("\n\nΠΡΟΓΡΑΜΜΑ Π\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n")->program), "0:0-1:0");
+}
+
+// The parser fuzzer's seed programs are valid programs (a seed that fails early explores little).
+TEST(FuzzSeeds, ParseWithoutError) {
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KUV_SOURCE_DIR) + "/fuzz/corpus")) {
+        const std::string file = entry.path().filename().string();
+        if (file.rfind("parser_", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::u16string source = normalizeSource(utf8ToUtf16(text.str()));
+        EXPECT_FALSE(parseError(utf8(source)).has_value()) << file << ": " << parseError(utf8(source))->what();
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 }  // namespace
