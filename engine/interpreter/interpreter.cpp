@@ -1,5 +1,6 @@
 #include "interpreter/interpreter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -136,10 +137,9 @@ void Interpreter::run() { visit(ast_); }
     throw KUVError(where, std::move(message));
 }
 
-Value Interpreter::visit(AST* node) {
-    if (intercepting_ && *armed_ && (!options_.interceptStatementsOnly || isStatementKind(node->kind)))
+void Interpreter::offer(AST* node) {
+    if (!options_.interceptStatementsOnly || isStatementKind(node->kind))
         options_.interceptor(node, current_, debugDepth_, std::nullopt);
-    return ASTVisitor::visit(node);
 }
 
 void Interpreter::runStatements(const ASTList& statements) {
@@ -165,20 +165,54 @@ void Interpreter::reportCondition(AST* node, bool value, std::optional<int> line
 // ---------------------------------------------------------------------------------------------
 // Storage
 
+std::vector<Value> Interpreter::takeSlots(size_t n) {
+    std::vector<Value> slots;
+    if (!slotPool_.empty()) {
+        slots = std::move(slotPool_.back());
+        slotPool_.pop_back();
+    }
+    slots.resize(n);
+    return slots;
+}
+
+void Interpreter::giveSlots(std::vector<Value>&& slots) {
+    slots.clear();
+    if (slotPool_.size() < 64) slotPool_.push_back(std::move(slots));
+}
+
+Interpreter::Callee& Interpreter::calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache) {
+    if (cache) return *static_cast<Callee*>(cache);
+    auto callee = std::make_unique<Callee>();
+    if (AST* decl = declarationOf(symbol)) {
+        callee->declaration = decl;
+        SymbolScope* scope = decl->is<ProcedureDeclarationAST>() ? decl->as<ProcedureDeclarationAST>()->scope
+                                                                  : decl->as<FunctionDeclarationAST>()->scope;
+        const auto& variables = scope->variables();
+        callee->initialSlots.resize(variables.size());
+        for (size_t i = 0; i < variables.size(); ++i) {
+            const VariableSymbol* v = variables[i];
+            if (v->isConstant)
+                callee->initialSlots[i] = scope->resolveValueThisScopeOnly(v->name);
+            else if (v->type && v->type->isArrayType())
+                callee->arraySlots.emplace_back(i, v->type);
+        }
+    } else {
+        Value f = root_.resolveValueThisScopeOnly(name);
+        if (f.isNone() || f.type() != KUVFunction::type())
+            throw KUVError(u"Program error: Function " + name + u" has no value");
+        callee->builtin = &f.callable();  // owned by the root scope's value table
+    }
+    (void)call;
+    cache = callee.get();
+    callees_.push_back(std::move(callee));
+    return *callees_.back();
+}
+
 Activation Interpreter::makeActivation(SymbolScope* scope, AST* declaration) {
+    // Only reached through a Callee (see calleeOf); kept for the shape of an activation.
     Activation a;
     a.scope = scope;
     a.declaration = declaration;
-    const auto& variables = scope->variables();
-    a.slots.resize(variables.size());
-    for (size_t i = 0; i < variables.size(); ++i) {
-        const VariableSymbol* v = variables[i];
-        if (v->isConstant) {
-            a.slots[i] = scope->resolveValueThisScopeOnly(v->name);
-        } else if (v->type && v->type->isArrayType()) {
-            a.slots[i] = createDefaultValue(v->type);
-        }
-    }
     return a;
 }
 
@@ -588,7 +622,9 @@ private:
 
 Value Interpreter::visitProcedureCall(ProcedureCallAST* node) {
     auto* symbol = node->resolvedSymbol ? node->resolvedSymbol->as<ProcedureSymbol>() : nullptr;
-    auto* decl = symbol ? static_cast<ProcedureDeclarationAST*>(declarationOf(symbol)) : nullptr;
+    if (!symbol) throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
+    Callee& callee = calleeOf(node, symbol, node->name, node->runtimeTarget);
+    auto* decl = callee.declaration ? callee.declaration->as<ProcedureDeclarationAST>() : nullptr;
     if (!decl) throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
     std::vector<Value> values;
     std::vector<WriteBack> targets;
@@ -620,7 +656,18 @@ void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST*
     CallDepthGuard depthGuard(callDepth_);
     auto* symbol = static_cast<ProcedureSymbol*>(call->resolvedSymbol);
     Activation* caller = current_;
-    Activation activation = makeActivation(decl->scope, decl);
+    Callee& callee = *static_cast<Callee*>(call->runtimeTarget);
+    Activation activation;
+    activation.scope = decl->scope;
+    activation.declaration = decl;
+    activation.slots = takeSlots(callee.initialSlots.size());
+    std::copy(callee.initialSlots.begin(), callee.initialSlots.end(), activation.slots.begin());
+    for (const auto& [slot, type] : callee.arraySlots) activation.slots[slot] = createDefaultValue(type);
+    struct ReturnSlots {
+        Interpreter& self;
+        Activation& activation;
+        ~ReturnSlots() { self.giveSlots(std::move(activation.slots)); }
+    } returnSlots{*this, activation};
     ActivationGuard guard(current_, debugDepth_, &activation);
     debugCheckpoint(decl);
     const size_t n = std::min(args.size(), symbol->args.size());
@@ -668,28 +715,21 @@ void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST*
 }
 
 Value Interpreter::visitFunctionCall(FunctionCallAST* node) {
-    std::vector<Value> args;
-    args.reserve(node->args.size());
-    for (AST* arg : node->args) args.push_back(visit(arg));
+    std::vector<Value> args = takeSlots(node->args.size());
+    struct ReturnArgs {
+        Interpreter& self;
+        std::vector<Value>& args;
+        ~ReturnArgs() { self.giveSlots(std::move(args)); }
+    } returnArgs{*this, args};
+    for (size_t i = 0; i < node->args.size(); ++i) args[i] = visit(node->args[i]);
     return callFunction(node, args);
 }
 
 Value Interpreter::callFunction(FunctionCallAST* node, std::vector<Value>& args) {
-    KUVSymbol* symbol = node->resolvedSymbol;
-    if (AST* decl = declarationOf(symbol)) return callUserFunction(node, static_cast<FunctionDeclarationAST*>(decl), args);
-    // A built-in: its function object lives in the root scope.
-    auto it = builtins_.find(symbol);
-    CallableObject* callable = nullptr;
-    if (it != builtins_.end()) {
-        callable = it->second;
-    } else {
-        Value f = root_.resolveValueThisScopeOnly(node->name);
-        if (f.isNone() || f.type() != KUVFunction::type())
-            throw KUVError(u"Program error: Function " + node->name + u" has no value");
-        callable = &f.callable();
-        builtins_.emplace(symbol, callable);
-    }
-    Value result = callable->call(args, node->args);
+    Callee& callee = calleeOf(node, node->resolvedSymbol, node->name, node->runtimeTarget);
+    if (callee.declaration)
+        return callUserFunction(node, static_cast<FunctionDeclarationAST*>(callee.declaration), args);
+    Value result = callee.builtin->call(args, node->args);
     if (result.isNone()) fail(*node, u"Η συνάρτηση '" + node->name + u"' δεν επιστρέφει κάποια τιμή");
     return result;
 }
@@ -698,7 +738,18 @@ Value Interpreter::callUserFunction(FunctionCallAST* call, FunctionDeclarationAS
     enterCall(call);
     CallDepthGuard depthGuard(callDepth_);
     auto* symbol = static_cast<FunctionSymbol*>(call->resolvedSymbol);
-    Activation activation = makeActivation(decl->scope, decl);
+    Callee& callee = *static_cast<Callee*>(call->runtimeTarget);
+    Activation activation;
+    activation.scope = decl->scope;
+    activation.declaration = decl;
+    activation.slots = takeSlots(callee.initialSlots.size());
+    std::copy(callee.initialSlots.begin(), callee.initialSlots.end(), activation.slots.begin());
+    for (const auto& [slot, type] : callee.arraySlots) activation.slots[slot] = createDefaultValue(type);
+    struct ReturnSlots {
+        Interpreter& self;
+        Activation& activation;
+        ~ReturnSlots() { self.giveSlots(std::move(activation.slots)); }
+    } returnSlots{*this, activation};
     {
         ActivationGuard guard(current_, debugDepth_, &activation);
         debugCheckpoint(decl);

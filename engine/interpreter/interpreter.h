@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,7 +54,10 @@ public:
     int debugDepth() const { return debugDepth_; }
 
     // Offers the node to the interceptor, then dispatches on its class.
-    Value visit(AST* node);
+    Value visit(AST* node) {
+        if (intercepting_ && *armed_) offer(node);
+        return ASTVisitor::visit(node);
+    }
 
     Value visitProgram(ProgramAST* node);
     Value visitConstantDeclaration(ConstantDeclarationAST*);
@@ -111,6 +115,20 @@ private:
         AST* node = nullptr;  // the VariableAST or ArrayAccessAST argument
     };
 
+    // What a call node resolves to, found at its first call and kept on the node.
+    struct Callee {
+        AST* declaration = nullptr;           // user subprogram
+        CallableObject* builtin = nullptr;    // built-in function
+        // A fresh activation's slots: constants hold their values, the rest nothing; arrays get
+        // new empty storage at every call.
+        std::vector<Value> initialSlots;
+        std::vector<std::pair<size_t, TypeRef>> arraySlots;
+    };
+    Callee& calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache);
+    std::vector<Value> takeSlots(size_t n);
+    void giveSlots(std::vector<Value>&& slots);
+
+    void offer(AST* node);
     void runStatements(const ASTList& statements);
     void debugCheckpoint(AST* node, std::optional<int> line = std::nullopt);
     void debugClosing(AST* node, int closingLine);
@@ -170,7 +188,8 @@ private:
     const bool* armed_ = nullptr;
     std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
     std::unordered_map<const KUVSymbol*, AST*> declarations_;              // subprogram symbol → node
-    std::unordered_map<const KUVSymbol*, CallableObject*> builtins_;       // built-in symbol → function
+    std::vector<std::unique_ptr<Callee>> callees_;
+    std::vector<std::vector<Value>> slotPool_;  // reused slot vectors: no allocation per call
 };
 
 }  // namespace kuv
