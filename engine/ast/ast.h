@@ -19,7 +19,8 @@
 //
 // Fields that later stages fill (`closingLine`, `annotationKind`, `autoReadVariables`, a constant
 // declaration's `type` and `value`, an array's `dimensionLengthNumbers`) are plain public
-// fields. The operands of a BinaryAST are private because replacing one must keep `children`
+// fields; "absent" is -1 for a closingLine, AnnotationKind::None, null, a none Value or an empty
+// list. The operands of a BinaryAST are private because replacing one must keep `children`
 // in step (see BinaryAST::setLeft).
 #pragma once
 
@@ -429,8 +430,8 @@ public:
 
     IfAST(AST* condition, ASTList statementList);
 
-    // Links the following branch. A second link of either form fails with the KUVError
-    // (no position) "Cannot add next if node more than once".
+    // Links the following branch (never null). A second link of either form fails with the
+    // KUVError (no position) "Cannot add next if node more than once" and changes nothing.
     void addNext(IfAST* branch);
     void addNext(ASTList statements);
     bool hasNext() const { return linked_; }
