@@ -300,7 +300,7 @@ Folded SimplifyConstants::visitFunctionCall(FunctionCallAST* node) {
         // The built-in's own complaint (placed at an argument) only means "not constant"; the
         // same call fails again if it runs. A failure without a position (a result that is not
         // finite) ends the analysis.
-        if (!error.hasPosition()) throw;
+        if (error.plain) throw;
         return Folded::none();
     }
     return callable.returnValue.isNone() ? Folded::none() : Folded::known(callable.returnValue);
