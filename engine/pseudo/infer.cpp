@@ -1,12 +1,15 @@
 #include "pseudo/infer.h"
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/folding.h"
+#include "lexer/keywords.h"
 
 namespace kuv {
 namespace {
@@ -64,11 +67,91 @@ bool isComparison(ASTKind k) {
     }
 }
 
+// What inference keeps per node: the entry of a name node (also of an array's name inside its
+// access), and the last typing of a composite expression that changed nothing.
+struct NodeInfo {
+    int entry = -1;
+    uint32_t memoVersion = 0;
+    bool memo = false;
+    Inferred memoWant = Inferred::Undecided;
+    Inferred memoResult = Inferred::Undecided;
+};
+
+// Node → NodeInfo with open addressing: one probe per lookup in the common case, which matters
+// because every typing of every name asks for it (a 2 MB algorithm has about half a million
+// nodes and is scanned several times).
+class NodeTable {
+public:
+    explicit NodeTable(size_t expected) {
+        size_t capacity = 16;
+        while (capacity < expected * 2) capacity *= 2;
+        slots_.resize(capacity);
+        mask_ = capacity - 1;
+    }
+
+    NodeInfo* find(const AST* node) {
+        for (size_t i = slot(node);; i = (i + 1) & mask_) {
+            if (slots_[i].node == node) return &slots_[i].info;
+            if (!slots_[i].node) return nullptr;
+        }
+    }
+
+    NodeInfo& operator[](const AST* node) {
+        if ((size_ + 1) * 2 > slots_.size()) grow();
+        for (size_t i = slot(node);; i = (i + 1) & mask_) {
+            if (slots_[i].node == node) return slots_[i].info;
+            if (!slots_[i].node) {
+                slots_[i].node = node;
+                ++size_;
+                return slots_[i].info;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        const AST* node = nullptr;
+        NodeInfo info;
+    };
+
+    size_t slot(const AST* node) const {
+        const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node));
+        return static_cast<size_t>((bits >> 3) * 0x9E3779B97F4A7C15ull >> 20) & mask_;
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(old.size() * 2, Slot{});
+        mask_ = slots_.size() - 1;
+        size_ = 0;
+        for (const Slot& s : old) {
+            if (s.node) (*this)[s.node] = s.info;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t size_ = 0;
+};
+
+// Folded names as keys, looked up by a view (no allocation per name node).
+struct FoldedHash {
+    using is_transparent = void;
+    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+};
+using EntryIndex = std::unordered_map<std::u16string, int, FoldedHash, std::equal_to<>>;
+
 class Inference {
 public:
     Inference(ProgramAST* program, AstContext& context) : program_(program), context_(context) {}
 
     void run() {
+        size_t nodes = 0;
+        walk([&](AST*) {
+            ++nodes;
+            return true;
+        });
+        nodes_ = std::make_unique<NodeTable>(nodes);
         registerArrays();
         registerScalars();
         propagate();
@@ -95,9 +178,30 @@ private:
     }
 
     int entryOf(const VariableAST* name) const {
-        auto it = nameEntry_.find(name);
-        if (it == nameEntry_.end()) throw KUVError(*name, u"Program error: name not registered by inference");
-        return it->second;
+        const NodeInfo* info = nodes_->find(name);
+        if (!info || info->entry < 0) throw KUVError(*name, u"Program error: name not registered by inference");
+        return info->entry;
+    }
+
+    // The entry for a folded name, made (as `made`) when there is none yet.
+    int entryFor(std::u16string_view name, bool& made) {
+        char16_t buffer[64];
+        std::u16string slow;
+        std::u16string_view folded;
+        if (name.size() <= std::size(buffer) && foldNameFast(name, buffer)) {
+            folded = std::u16string_view(buffer, name.size());
+        } else {
+            slow = toUpperCaseNormalizedGreek(name);
+            folded = slow;
+        }
+        auto it = byName_.find(folded);
+        made = it == byName_.end();
+        if (!made) return it->second;
+        const int index = static_cast<int>(entries_.size());
+        byName_.emplace(std::u16string(folded), index);
+        entries_.emplace_back();
+        entries_.back().folded = std::u16string(folded);
+        return index;
     }
 
     // ---- steps 1 and 2: the entries
@@ -116,21 +220,19 @@ private:
     void registerArrays() {
         walk([&](AST* node) {
             if (ArrayAccessAST* access = node->as<ArrayAccessAST>()) {
-                std::u16string folded = toUpperCaseNormalizedGreek(access->array->name);
-                auto [it, made] = byName_.try_emplace(folded, static_cast<int>(entries_.size()));
+                bool made = false;
+                const int index = entryFor(access->array->name, made);
+                Entry& entry = entries_[index];
                 if (made) {
                     if (access->accessors.size() > 2)
                         throw KUVError(*access, u"Η Ψευδογλώσσα υποστηρίζει πίνακες έως δύο διαστάσεων.");
-                    Entry entry;
-                    entry.folded = std::move(folded);
                     entry.isArray = true;
                     entry.dimensions = static_cast<int>(access->accessors.size());
                     entry.first = access->array;
                     entry.firstAccess = access;
-                    entries_.push_back(std::move(entry));
                 }
-                checkDimensions(access, entries_[it->second]);
-                nameEntry_[access->array] = it->second;
+                checkDimensions(access, entry);
+                (*nodes_)[access->array].entry = index;
             }
             return true;
         });
@@ -139,18 +241,17 @@ private:
     void registerScalars() {
         walk([&](AST* node) {
             VariableAST* name = node->as<VariableAST>();
-            if (!name || nameEntry_.count(name)) return true;  // an array's name inside its access
-            std::u16string folded = toUpperCaseNormalizedGreek(name->name);
-            auto [it, made] = byName_.try_emplace(folded, static_cast<int>(entries_.size()));
+            if (!name) return true;
+            NodeInfo& info = (*nodes_)[name];
+            if (info.entry >= 0) return true;  // an array's name inside its access
+            bool made = false;
+            const int index = entryFor(name->name, made);
             if (made) {
-                Entry entry;
-                entry.folded = std::move(folded);
-                entry.first = name;
-                entries_.push_back(std::move(entry));
+                entries_[index].first = name;
                 ++scalarCount_;
             }
             // A bare name of an array maps to the array's entry; using it fails (giveName).
-            nameEntry_[name] = it->second;
+            info.entry = index;
             return true;
         });
     }
@@ -206,13 +307,19 @@ private:
         // Only elements and unary signs pass the wanted type on; for the rest it is irrelevant.
         const bool usesWant =
             node->kind == ASTKind::ArrayAccess || node->kind == ASTKind::UnaryPlus || node->kind == ASTKind::UnaryMinus;
-        auto it = memo_.find(node);
-        if (it != memo_.end() && it->second.version == version_ && (!usesWant || it->second.want == want))
-            return it->second.result;
-        const uint64_t before = version_;
+        if (const NodeInfo* info = nodes_->find(node);
+            info && info->memo && info->memoVersion == version_ && (!usesWant || info->memoWant == want))
+            return info->memoResult;
+        const uint32_t before = version_;
         const Inferred result = typeComposite(node, want);
         // Typing again from the same types would repeat exactly what this typing did: nothing.
-        if (version_ == before) memo_[node] = Memo{before, want, result};
+        if (version_ == before) {
+            NodeInfo& info = (*nodes_)[node];
+            info.memo = true;
+            info.memoVersion = before;
+            info.memoWant = want;
+            info.memoResult = result;
+        }
         return result;
     }
 
@@ -313,7 +420,7 @@ private:
     void propagate() {
         const size_t limit = scalarCount_ + 3;
         for (size_t i = 0; i < limit; ++i) {
-            const uint64_t before = version_;
+            const uint32_t before = version_;
             scan();
             if (version_ == before) return;
         }
@@ -436,20 +543,15 @@ private:
         program_->declarations = std::move(declarations);
     }
 
-    struct Memo {
-        uint64_t version;
-        Inferred want;
-        Inferred result;
-    };
-
     ProgramAST* program_;
     AstContext& context_;
     std::vector<Entry> entries_;  // in the order made: every array before every scalar
-    std::unordered_map<std::u16string, int> byName_;
-    std::unordered_map<const VariableAST*, int> nameEntry_;  // every name node of the tree
+    EntryIndex byName_;
+    std::unique_ptr<NodeTable> nodes_;
     size_t scalarCount_ = 0;
-    uint64_t version_ = 0;  // counts every change of an entry's type
-    std::unordered_map<const AST*, Memo> memo_;
+    // Counts every change of an entry's type. Each entry changes at most twice (undecided, then
+    // integer, then real), so it cannot wrap.
+    uint32_t version_ = 0;
 };
 
 }  // namespace
