@@ -9,8 +9,9 @@ args=""
 [ -f "$base.args" ] && args="$(cat "$base.args")"
 stdin=/dev/null
 [ -f "$base.stdin" ] && stdin="$base.stdin"
+# From the program's own folder, so that NAME.args can name files beside it (--input NAME.data).
 # shellcheck disable=SC2086
-"$runner" $args "$program" <"$stdin" >"$tmp/out" 2>"$tmp/err"
+(cd "$(dirname "$program")" && "$runner" $args "$program" <"$stdin" >"$tmp/out" 2>"$tmp/err")
 status=$?
 expected_status=0
 [ -f "$base.status" ] && expected_status="$(cat "$base.status")"
