@@ -10,14 +10,25 @@
 
 namespace kuv {
 
+namespace detail {
+const KUVType integerType(TypeKind::Integer);
+const KUVType realType(TypeKind::Real);
+const KUVType stringType(TypeKind::String);
+const KUVType booleanType(TypeKind::Boolean);
+const KUVType voidType(TypeKind::Void);
+const KUVType functionType(TypeKind::Function);
+const KUVType procedureType(TypeKind::Procedure);
+void throwNotFinite() { throw KUVError(u"Μη πεπερασμένο αριθμητικό αποτέλεσμα."); }
+}  // namespace detail
+
 namespace {
-const KUVType kIntegerType(TypeKind::Integer);
-const KUVType kRealType(TypeKind::Real);
-const KUVType kStringType(TypeKind::String);
-const KUVType kBooleanType(TypeKind::Boolean);
-const KUVType kVoidType(TypeKind::Void);
-const KUVType kFunctionType(TypeKind::Function);
-const KUVType kProcedureType(TypeKind::Procedure);
+const KUVType& kIntegerType = detail::integerType;
+const KUVType& kRealType = detail::realType;
+const KUVType& kStringType = detail::stringType;
+const KUVType& kBooleanType = detail::booleanType;
+const KUVType& kVoidType = detail::voidType;
+const KUVType& kFunctionType = detail::functionType;
+const KUVType& kProcedureType = detail::procedureType;
 
 std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
@@ -72,22 +83,7 @@ bool isScalarComparable(const Value& v) {
 }
 }  // namespace
 
-const KUVType* KUVInteger::type() { return &kIntegerType; }
-const KUVType* KUVReal::type() { return &kRealType; }
-const KUVType* KUVString::type() { return &kStringType; }
-const KUVType* KUVBoolean::type() { return &kBooleanType; }
-const KUVType* KUVVoid::type() { return &kVoidType; }
-const KUVType* KUVFunction::type() { return &kFunctionType; }
-const KUVType* KUVProcedure::type() { return &kProcedureType; }
-
-Value KUVInteger::make(double v) { return Value(&kIntegerType, v); }
-Value KUVReal::make(double v) {
-    if (!std::isfinite(v)) throw KUVError(u"Μη πεπερασμένο αριθμητικό αποτέλεσμα.");
-    return Value(&kRealType, v);
-}
 Value KUVString::make(std::u16string v) { return Value(&kStringType, Ref<RefCounted>(new StringObject(std::move(v)))); }
-Value KUVBoolean::make(bool v) { return Value(&kBooleanType, v); }
-Value KUVVoid::make() { return Value(&kVoidType, 0.0); }
 
 const std::u16string& Value::string() const { return static_cast<StringObject*>(object_.get())->text; }
 ArrayObject& Value::array() const { return *static_cast<ArrayObject*>(object_.get()); }

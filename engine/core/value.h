@@ -9,6 +9,7 @@
 // finite whenever one is made (KUVReal::make raises "Μη πεπερασμένο αριθμητικό αποτέλεσμα.").
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -90,32 +91,37 @@ public:
 };
 
 // The scalar and callable types, one descriptor each. `KUVInteger::type()` is "the class
-// KUVInteger"; `KUVInteger::make(3)` makes a value of it.
+// KUVInteger"; `KUVInteger::make(3)` makes a value of it. The descriptors and the makers are
+// inline: every arithmetic step of a running program makes a number and tests a class.
+namespace detail {
+extern const KUVType integerType, realType, stringType, booleanType, voidType, functionType, procedureType;
+[[noreturn]] void throwNotFinite();
+}  // namespace detail
 struct KUVInteger {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::integerType; }
     static Value make(double v);
 };
 struct KUVReal {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::realType; }
     static Value make(double v);  // raises "Μη πεπερασμένο αριθμητικό αποτέλεσμα." unless finite
 };
 struct KUVString {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::stringType; }
     static Value make(std::u16string v);
 };
 struct KUVBoolean {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::booleanType; }
     static Value make(bool v);
 };
 struct KUVVoid {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::voidType; }
     static Value make();
 };
 struct KUVFunction {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::functionType; }
 };
 struct KUVProcedure {
-    static const KUVType* type();
+    static const KUVType* type() { return &detail::procedureType; }
 };
 
 // Heap parts.
@@ -182,6 +188,14 @@ private:
 };
 // Values are copied around constantly (operands, scope slots, cells): keep them three words.
 static_assert(sizeof(Value) == 24, "Value must stay a small value type");
+
+inline Value KUVInteger::make(double v) { return Value(&detail::integerType, v); }
+inline Value KUVReal::make(double v) {
+    if (!std::isfinite(v)) [[unlikely]] detail::throwNotFinite();
+    return Value(&detail::realType, v);
+}
+inline Value KUVBoolean::make(bool v) { return Value(&detail::booleanType, v); }
+inline Value KUVVoid::make() { return Value(&detail::voidType, 0.0); }
 
 // Array values: sparse cell storage (proportional to the cells written, never to the declared
 // sizes, which may be 2147483647 per dimension), iterated in ascending index order. Indexes are
