@@ -36,8 +36,11 @@ void checkResolved(kuv::AST* root) {
         if (auto* element = node->as<kuv::ArrayAccessAST>()) check(element->resolvedSymbol != nullptr);
         if (auto* call = node->as<kuv::FunctionCallAST>()) check(call->resolvedSymbol != nullptr);
         if (auto* call = node->as<kuv::ProcedureCallAST>()) check(call->resolvedSymbol != nullptr);
-        if (auto* array = node->as<kuv::ArrayAST>())
+        if (auto* array = node->as<kuv::ArrayAST>()) {
             check(array->dimensionLengthNumbers.size() == array->dimensionLength.size());
+            // The sizes are no children, but the run may evaluate them.
+            for (kuv::AST* size : array->dimensionLength) stack.push_back(size);
+        }
         for (kuv::AST* child : node->children) stack.push_back(child);
     }
 }

@@ -71,6 +71,9 @@ void SymbolBuilder::registerSubprogram(AST* node) {
     std::vector<VariableSymbolRef> declared;
     for (VariableDeclarationAST* variable : variables) declared.push_back(declareVariable(variable));
     for (ConstantDeclarationAST* constant : constants) declareConstant(constant);
+    // Now that the subprogram's constants are declared, the names in its array sizes can be
+    // resolved.
+    for (VariableDeclarationAST* variable : variables) resolveSizes(variable);
 
     // Inside a function its own name means its result; a local of the same name would make
     // Φ ← … set the result while Φ reads the local, so it is refused.
@@ -175,7 +178,18 @@ void SymbolBuilder::declareConstant(ConstantDeclarationAST* node) {
 
 void SymbolBuilder::visitConstantDeclaration(ConstantDeclarationAST* node) { declareConstant(node); }
 
-void SymbolBuilder::visitVariableDeclaration(VariableDeclarationAST* node) { declareVariable(node); }
+void SymbolBuilder::visitVariableDeclaration(VariableDeclarationAST* node) {
+    // The program's constants come before its variables, so its sizes resolve at once.
+    declareVariable(node);
+    resolveSizes(node);
+}
+
+void SymbolBuilder::resolveSizes(VariableDeclarationAST* node) {
+    // The sizes are constant expressions (the constant pass saw to that): constants of the same
+    // block and built-in calls. Recording what their names resolve to lets the run evaluate a
+    // size that is no integer where it was declared, whatever scope the access happens in.
+    if (auto* array = node->type ? node->type->as<ArrayAST>() : nullptr) visitAll(array->dimensionLength);
+}
 
 // ---- Names -----------------------------------------------------------------------------------------
 

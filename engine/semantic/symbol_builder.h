@@ -49,6 +49,7 @@ private:
     void visitSubprogramBody(AST* node, const ASTList& statements, bool isFunction);
     VariableSymbolRef declareVariable(VariableDeclarationAST* node);
     void declareConstant(ConstantDeclarationAST* node);
+    void resolveSizes(VariableDeclarationAST* node);
 
     ProgramAST* ast_;
     SymbolScope& root_;

@@ -191,3 +191,42 @@ TEST(SimplifyConstants, Errors) {
 
 }  // namespace
 }  // namespace kuv::testing
+
+namespace kuv::testing {
+namespace {
+
+// The parsers bound the height of their trees; the passes keep a bound of their own for trees
+// made otherwise, and stop with the parser's message instead of exhausting the stack.
+TEST(AnalysisDepth, ATreeDeeperThanTheBoundIsRefusedByEveryPass) {
+    for (Stage stage : {Stage::Constants, Stage::Symbols, Stage::Types}) {
+        AstContext context;
+        AST* expression = context.make<IntegerConstantAST>(KUVInteger::make(1));
+        for (int i = 0; i < 5000; ++i) {
+            expression = context.make<UnaryMinusAST>(expression);
+            expression->start = Position{2, 9};
+        }
+        auto* write = context.make<WriteAST>(ASTList{expression});
+        auto* program = context.make<ProgramAST>(u"Βαθύ", ASTList{}, ASTList{write});
+        auto root = BaseSymbolScope::create(u"root");
+        injectLibrary(*root, 1);
+        try {
+            // Each pass alone meets the deep tree: the earlier ones run on a shallow stand-in.
+            if (stage != Stage::Constants) {
+                write->args[0] = write->children[0] = context.make<IntegerConstantAST>(KUVInteger::make(1));
+                SimplifyConstants(program, *root).run();
+                if (stage == Stage::Types) SymbolBuilder(program, *root).run();
+                write->args[0] = write->children[0] = expression;
+            }
+            if (stage == Stage::Constants) SimplifyConstants(program, *root).run();
+            if (stage == Stage::Symbols) SymbolBuilder(program, *root).run();
+            if (stage == Stage::Types) TypeChecker(program, *root, context).run();
+            ADD_FAILURE() << "no error at stage " << static_cast<int>(stage);
+        } catch (const KUVError& e) {
+            EXPECT_EQ(e.message, u"Υπερβολικά βαθιά φωλιασμένη έκφραση ή εντολή");
+            EXPECT_TRUE(e.hasPosition());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kuv::testing

@@ -146,6 +146,26 @@ TEST(SymbolBuilder, RecordsResolutionsOnTheNodes) {
     EXPECT_EQ(recursive->resolvedSymbol, scope->resolve(u"Φ"));
 }
 
+TEST(SymbolBuilder, NamesInArraySizesResolveWhereTheArrayIsDeclared) {
+    // The run evaluates a size that is not an integer from its expression; its names must mean
+    // the declaring block's constants, even when the element is used in another scope.
+    auto a = analyzeSource(program("ΣΤΑΘΕΡΕΣ\n  Σ = 2.5\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α[Σ]\n", "  Α[1] <- 1\n",
+                                   "ΔΙΑΔΙΚΑΣΙΑ Ρ\nΣΤΑΘΕΡΕΣ\n  Σ = 3\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Β[Σ + Α_Μ(0.5)]\n"
+                                   "ΑΡΧΗ\n  Α[1] <- Σ\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"));
+    ASSERT_FALSE(a->error) << a->errorText();
+    SymbolScope* scope = a->programScope();
+    const auto* array = scope->resolve<VariableSymbol>(u"Α");
+    auto* size = array->dimensionLength->at(0)->as<VariableAST>();
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->resolvedSymbol, scope->resolve(u"Σ"));
+    EXPECT_EQ(size->resolvedScope, scope);
+
+    SymbolScope* r = scope->children.get(u"Ρ");
+    auto* sum = r->resolve<VariableSymbol>(u"Β")->dimensionLength->at(0)->as<PlusAST>();
+    EXPECT_EQ(sum->left()->as<VariableAST>()->resolvedSymbol, r->resolve(u"Σ"));
+    EXPECT_EQ(sum->right()->as<FunctionCallAST>()->resolvedScope, a->root.get());
+}
+
 TEST(SymbolBuilder, AcceptedUses) {
     const char* rows[] = {
         // Calls to subprograms declared further down, recursion, procedures calling procedures.
