@@ -5,6 +5,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <unordered_map>
 
@@ -261,13 +264,36 @@ std::u16string printNumber(double v) {
     // The shortest digits that read back as the same double (nearest, ties to even), in the
     // form d[.ddd]e±x; then laid out with n, the position of the decimal point.
     char buf[40];
+#if defined(__cpp_lib_to_chars)
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    const char* e = std::find(buf, res.ptr, 'e');
+    const char* end = res.ptr;
+#else
+    // Standard libraries without floating-point to_chars (the WebAssembly build's): the
+    // correctly rounded 15-, 16- or 17-digit form, whichever first reads back as v, is the
+    // shortest, since every decimal of at most 15 digits survives a trip through a double.
+    // Subnormals carry fewer digits than that, so for them the search starts at one digit.
+    int length = 0;
+    for (int precision = v < std::numeric_limits<double>::min() ? 0 : 14; precision <= 16; ++precision) {
+        length = std::snprintf(buf, sizeof buf, "%.*e", precision, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    const char* end = buf + length;
+    {
+        // Drop the trailing zeros of the mantissa ("1.500000000000000e+00" → "1.5e+00").
+        char* e = std::find(buf, buf + length, 'e');
+        char* last = e;
+        while (last > buf + 2 && last[-1] == '0') --last;
+        if (last == buf + 2) --last;  // no digit left after the point: drop the point too
+        std::memmove(last, e, static_cast<size_t>(buf + length - e));
+        end = last + (buf + length - e);
+    }
+#endif
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
     std::string digits(1, buf[0]);
     if (buf + 1 < e && buf[1] == '.') digits.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
     bool negativeExponent = e[1] == '-';
     int exponent10 = 0;
-    std::from_chars(e + 2, res.ptr, exponent10);
+    for (const char* c = e + 2; c < end; ++c) exponent10 = exponent10 * 10 + (*c - '0');
     if (negativeExponent) exponent10 = -exponent10;
     const int k = static_cast<int>(digits.size());
     const int n = exponent10 + 1;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <random>
@@ -72,6 +75,33 @@ INSTANTIATE_TEST_SUITE_P(
                       PrintCase{1.5e300, "1.5e+300"}, PrintCase{1.7976931348623157e308, "1.7976931348623157e+308"},
                       PrintCase{5e-324, "5e-324"}, PrintCase{12.5, "12.5"}, PrintCase{100, "100"},
                       PrintCase{0.1, "0.1"}, PrintCase{1234.5678, "1234.5678"}));
+
+// Every finite double prints as text that reads back as the same double, with as few digits
+// as the shortest conversion has.
+TEST(NumberPrinting, RoundTripsWithShortestDigits) {
+    std::mt19937_64 rng(2024);
+    auto significantDigits = [](std::string t) {
+        if (auto e = t.find('e'); e != std::string::npos) t.resize(e);
+        std::string digits;
+        for (char c : t)
+            if (c >= '0' && c <= '9') digits.push_back(c);
+        digits.erase(0, digits.find_first_not_of('0'));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        return digits.size();
+    };
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = rng();
+        if (i % 4 == 0) bits &= 0x800FFFFFFFFFFFFFull;  // subnormals
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (!std::isfinite(v) || v == 0) continue;
+        std::string text = utf16ToUtf8(printNumber(v));
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        char shortest[40];
+        auto res = std::to_chars(shortest, shortest + sizeof shortest, v, std::chars_format::scientific);
+        ASSERT_EQ(significantDigits(text), significantDigits(std::string(shortest, res.ptr))) << text;
+    }
+}
 
 TEST(NumberPrinting, IntegerArithmeticBeyondTwoToThe53IsRounded) {
     Value big = integer(9007199254740992).add(integer(1));  // 2^53 + 1
