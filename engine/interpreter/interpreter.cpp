@@ -118,6 +118,35 @@ double decimalValue(const std::u16string& s) {
     return negative ? -value : value;
 }
 
+// n default-made values on the stack (on the heap beyond N): call arguments without an
+// allocation per call.
+template <class T, size_t N>
+class InlineArray {
+public:
+    explicit InlineArray(size_t n) : n_(n) {
+        if (n > N) {
+            heap_ = std::make_unique<T[]>(n);
+            data_ = heap_.get();
+        } else {
+            data_ = reinterpret_cast<T*>(buffer_);
+            std::uninitialized_value_construct_n(data_, n);
+        }
+    }
+    ~InlineArray() {
+        if (!heap_) std::destroy_n(data_, n_);
+    }
+    InlineArray(const InlineArray&) = delete;
+    InlineArray& operator=(const InlineArray&) = delete;
+    T& operator[](size_t i) { return data_[i]; }
+    T* data() { return data_; }
+
+private:
+    alignas(T) unsigned char buffer_[N * sizeof(T)];
+    std::unique_ptr<T[]> heap_;
+    T* data_;
+    size_t n_;
+};
+
 std::u16string ordinalIndexMessage(size_t j, const std::u16string& array, const std::u16string& index) {
     return u"Ο " + utf8ToUtf16(std::to_string(j)) + u"ος δείκτης του πίνακα «" + array + u"» έχει τιμή «" + index +
            u"», δηλαδή είναι εκτός ορίων.";
@@ -165,37 +194,90 @@ void Interpreter::reportCondition(AST* node, bool value, std::optional<int> line
 // ---------------------------------------------------------------------------------------------
 // Storage
 
-std::vector<Value> Interpreter::takeSlots(size_t n) {
-    std::vector<Value> slots;
-    if (!slotPool_.empty()) {
-        slots = std::move(slotPool_.back());
-        slotPool_.pop_back();
+void Interpreter::FrameStack::nextChunk(size_t n) {
+    // The chunks after the ones in use are free: reuse the next one when it is big enough.
+    if (chunk_ < chunks_.size() && chunks_[chunk_].second < n) chunks_.resize(chunk_);
+    if (chunk_ == chunks_.size()) {
+        const size_t size = std::max<size_t>(n, 16384);
+        chunks_.emplace_back(std::make_unique<Value[]>(size), size);
     }
-    slots.resize(n);
-    return slots;
+    auto& [values, size] = chunks_[chunk_++];
+    top_ = values.get();
+    end_ = top_ + size;
 }
 
-void Interpreter::giveSlots(std::vector<Value>&& slots) {
-    slots.clear();
-    if (slotPool_.size() < 64) slotPool_.push_back(std::move(slots));
-}
+// Pushes a fresh frame for a call of `callee` (constants set, arrays new and empty, everything
+// else without a value) and pops it however the call ends.
+class Interpreter::FrameGuard {
+public:
+    FrameGuard(FrameStack& stack, const Callee& callee)
+        : stack_(stack), mark_(stack.mark()), count_(callee.slotCount), base_(stack.push(count_)) {
+        for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
+        for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
+    }
+    ~FrameGuard() { stack_.pop(mark_, base_, count_); }
+    FrameGuard(const FrameGuard&) = delete;
+    FrameGuard& operator=(const FrameGuard&) = delete;
+    Value* base() const { return base_; }
+    size_t count() const { return count_; }
+
+private:
+    FrameStack& stack_;
+    FrameStack::Mark mark_;
+    size_t count_;
+    Value* base_;
+};
+
+// Enters an activation for the length of a body: the depth rises by one and the previous
+// activation comes back however the body ends.
+class Interpreter::ActivationGuard {
+public:
+    ActivationGuard(Interpreter& interpreter, Activation* next) : interpreter_(interpreter), saved_(interpreter.current_) {
+        interpreter_.setCurrent(next);
+        ++interpreter_.debugDepth_;
+    }
+    ~ActivationGuard() {
+        interpreter_.setCurrent(saved_);
+        --interpreter_.debugDepth_;
+    }
+    ActivationGuard(const ActivationGuard&) = delete;
+    ActivationGuard& operator=(const ActivationGuard&) = delete;
+
+private:
+    Interpreter& interpreter_;
+    Activation* saved_;
+};
 
 Interpreter::Callee& Interpreter::calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache) {
     if (cache) return *static_cast<Callee*>(cache);
     auto callee = std::make_unique<Callee>();
     if (AST* decl = declarationOf(symbol)) {
         callee->declaration = decl;
-        SymbolScope* scope = decl->is<ProcedureDeclarationAST>() ? decl->as<ProcedureDeclarationAST>()->scope
-                                                                  : decl->as<FunctionDeclarationAST>()->scope;
+        SymbolScope* scope = nullptr;
+        if (auto* p = decl->as<ProcedureDeclarationAST>()) {
+            scope = p->scope;
+            for (AST* c : p->constantDeclarations) callee->declarationNodes.push_back(c);
+            for (AST* v : p->variableDeclarations) callee->declarationNodes.push_back(v);
+        } else {
+            auto* f = decl->as<FunctionDeclarationAST>();
+            scope = f->scope;
+            for (AST* c : f->constantDeclarations) callee->declarationNodes.push_back(c);
+            for (AST* v : f->variableDeclarations) callee->declarationNodes.push_back(v);
+        }
+        callee->scope = scope;
         const auto& variables = scope->variables();
-        callee->initialSlots.resize(variables.size());
+        callee->slotCount = variables.size();
         for (size_t i = 0; i < variables.size(); ++i) {
             const VariableSymbol* v = variables[i];
             if (v->isConstant)
-                callee->initialSlots[i] = scope->resolveValueThisScopeOnly(v->name);
+                callee->constantSlots.emplace_back(i, scope->resolveValueThisScopeOnly(v->name));
             else if (v->type && v->type->isArrayType())
                 callee->arraySlots.emplace_back(i, v->type);
         }
+        if (auto* p = symbol ? symbol->as<ProcedureSymbol>() : nullptr)
+            for (const auto& a : p->args) callee->parameterSlots.push_back(static_cast<size_t>(a->slot));
+        else if (auto* f = symbol ? symbol->as<FunctionSymbol>() : nullptr)
+            for (const auto& a : f->args) callee->parameterSlots.push_back(static_cast<size_t>(a->slot));
     } else {
         Value f = root_.resolveValueThisScopeOnly(name);
         if (f.isNone() || f.type() != KUVFunction::type())
@@ -208,23 +290,22 @@ Interpreter::Callee& Interpreter::calleeOf(AST* call, KUVSymbol* symbol, const s
     return *callees_.back();
 }
 
-Activation Interpreter::makeActivation(SymbolScope* scope, AST* declaration) {
-    // Only reached through a Callee (see calleeOf); kept for the shape of an activation.
-    Activation a;
-    a.scope = scope;
-    a.declaration = declaration;
-    return a;
+void Interpreter::offerDeclarations(const Callee& callee) {
+    // Declarations do nothing at run time; their visits are only offers to the interceptor.
+    if (intercepting_ && *armed_)
+        for (AST* d : callee.declarationNodes) visit(d);
 }
 
 Activation& Interpreter::activationFor(SymbolScope* declaringScope) {
     return declaringScope == programScope_ ? *globals_ : *current_;
 }
 
-Value& Interpreter::slotOf(VariableAST* node) {
+inline Value& Interpreter::slotOf(VariableAST* node) {
     KUVSymbol* symbol = node->resolvedSymbol;
-    if (!symbol || !symbol->is<VariableSymbol>())
+    if (!symbol || !symbol->is<VariableSymbol>()) [[unlikely]]
         throw KUVError(u"Program error: Name " + node->name + u" is not a variable");
-    return activationFor(node->resolvedScope).slots[static_cast<size_t>(static_cast<VariableSymbol*>(symbol)->slot)];
+    return (node->resolvedScope == programScope_ ? globalFrame_ : frame_)[static_cast<size_t>(
+        static_cast<VariableSymbol*>(symbol)->slot)];
 }
 
 AST* Interpreter::declarationOf(const KUVSymbol* symbol) const {
@@ -234,29 +315,6 @@ AST* Interpreter::declarationOf(const KUVSymbol* symbol) const {
 
 // ---------------------------------------------------------------------------------------------
 // Program and declarations
-
-namespace {
-// Enters an activation for the length of a body: the depth rises by one and the previous
-// activation comes back however the body ends.
-class ActivationGuard {
-public:
-    ActivationGuard(Activation*& current, int& depth, Activation* next) : current_(current), depth_(depth), saved_(current) {
-        current_ = next;
-        ++depth_;
-    }
-    ~ActivationGuard() {
-        current_ = saved_;
-        --depth_;
-    }
-    ActivationGuard(const ActivationGuard&) = delete;
-    ActivationGuard& operator=(const ActivationGuard&) = delete;
-
-private:
-    Activation*& current_;
-    int& depth_;
-    Activation* saved_;
-};
-}  // namespace
 
 Value Interpreter::visitProgram(ProgramAST* node) {
     programScope_ = node->scope;
@@ -271,20 +329,22 @@ Value Interpreter::visitProgram(ProgramAST* node) {
     }
     // The main program's storage is the program scope's own: constants hold their values and
     // arrays their empty storage from symbol building.
+    const auto& variables = programScope_->variables();
+    std::vector<Value> slots(variables.size());
+    for (size_t i = 0; i < variables.size(); ++i) slots[i] = programScope_->resolveValueThisScopeOnly(variables[i]->name);
     Activation globals;
     globals.scope = programScope_;
     globals.declaration = node;
-    const auto& variables = programScope_->variables();
-    globals.slots.resize(variables.size());
-    for (size_t i = 0; i < variables.size(); ++i)
-        globals.slots[i] = programScope_->resolveValueThisScopeOnly(variables[i]->name);
+    globals.slots = slots;
     globals_ = &globals;
+    globalFrame_ = slots.data();
     {
-        ActivationGuard guard(current_, debugDepth_, &globals);
+        ActivationGuard guard(*this, &globals);
         for (size_t i = 0; i < node->children.size(); ++i) visit(node->children[i]);
         debugClosing(node, node->closingLine);
     }
     globals_ = nullptr;
+    globalFrame_ = nullptr;
     return kVoid;
 }
 
@@ -422,8 +482,8 @@ Value Interpreter::visitOr(OrAST* node) {
 ArrayObject& Interpreter::arrayOf(ArrayAccessAST* node) {
     KUVSymbol* symbol = node->resolvedSymbol;
     if (!symbol || !symbol->is<VariableSymbol>()) throw KUVError(u"Program error: Expected array access variable to be array");
-    const Value& v =
-        activationFor(node->resolvedScope).slots[static_cast<size_t>(static_cast<VariableSymbol*>(symbol)->slot)];
+    const Value& v = (node->resolvedScope == programScope_ ? globalFrame_ : frame_)[static_cast<size_t>(
+        static_cast<VariableSymbol*>(symbol)->slot)];
     if (v.isNone()) throw KUVError(u"Program error: Array accessed without being initialized");
     if (!v.isArray()) throw KUVError(u"Program error: Expected array access variable to be array");
     return v.array();
@@ -624,64 +684,54 @@ Value Interpreter::visitProcedureCall(ProcedureCallAST* node) {
     auto* symbol = node->resolvedSymbol ? node->resolvedSymbol->as<ProcedureSymbol>() : nullptr;
     if (!symbol) throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
     Callee& callee = calleeOf(node, symbol, node->name, node->runtimeTarget);
-    auto* decl = callee.declaration ? callee.declaration->as<ProcedureDeclarationAST>() : nullptr;
-    if (!decl) throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
-    std::vector<Value> values;
-    std::vector<WriteBack> targets;
-    values.reserve(node->args.size());
-    targets.reserve(node->args.size());
-    for (AST* arg : node->args) {
-        WriteBack target;
+    if (!callee.declaration || !callee.declaration->is<ProcedureDeclarationAST>())
+        throw KUVError(u"Program error: Procedure " + node->name + u" has no declaration");
+    const size_t n = node->args.size();
+    InlineArray<Value, 4> values(n);
+    InlineArray<WriteBack, 4> targets(n);
+    for (size_t i = 0; i < n; ++i) {
+        AST* arg = node->args[i];
         if (auto* variable = arg->as<VariableAST>();
             variable && variable->resolvedSymbol && variable->resolvedSymbol->is<VariableSymbol>()) {
-            const Value& v = slotOf(variable);
-            values.push_back(v);  // no value: nothing is bound
+            values[i] = slotOf(variable);  // no value: nothing is bound
             if (!static_cast<VariableSymbol*>(variable->resolvedSymbol)->isConstant)
-                target = {WriteBack::Kind::Variable, arg};
+                targets[i] = {WriteBack::Kind::Variable, arg};
         } else if (auto* element = arg->as<ArrayAccessAST>()) {
-            values.push_back(readElement(element, false));
-            target = {WriteBack::Kind::Element, arg};
+            values[i] = readElement(element, false);
+            targets[i] = {WriteBack::Kind::Element, arg};
         } else {
-            values.push_back(visit(arg));
+            values[i] = visit(arg);
         }
-        targets.push_back(target);
     }
-    callProcedure(node, decl, values, targets);
+    callProcedure(node, callee, values.data(), targets.data(), n);
     return kVoid;
 }
 
-void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST* decl, std::vector<Value>& args,
-                                const std::vector<WriteBack>& targets) {
+void Interpreter::callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets,
+                                size_t argCount) {
     enterCall(call);
     CallDepthGuard depthGuard(callDepth_);
-    auto* symbol = static_cast<ProcedureSymbol*>(call->resolvedSymbol);
+    auto* decl = static_cast<ProcedureDeclarationAST*>(callee.declaration);
     Activation* caller = current_;
-    Callee& callee = *static_cast<Callee*>(call->runtimeTarget);
+    FrameGuard frame(frames_, callee);
     Activation activation;
     activation.scope = decl->scope;
     activation.declaration = decl;
-    activation.slots = takeSlots(callee.initialSlots.size());
-    std::copy(callee.initialSlots.begin(), callee.initialSlots.end(), activation.slots.begin());
-    for (const auto& [slot, type] : callee.arraySlots) activation.slots[slot] = createDefaultValue(type);
-    struct ReturnSlots {
-        Interpreter& self;
-        Activation& activation;
-        ~ReturnSlots() { self.giveSlots(std::move(activation.slots)); }
-    } returnSlots{*this, activation};
-    ActivationGuard guard(current_, debugDepth_, &activation);
+    activation.slots = {frame.base(), frame.count()};
+    Value* slots = frame.base();
+    ActivationGuard guard(*this, &activation);
     debugCheckpoint(decl);
-    const size_t n = std::min(args.size(), symbol->args.size());
+    const size_t n = std::min(argCount, callee.parameterSlots.size());
     for (size_t i = 0; i < n; ++i)
-        if (!args[i].isNone()) activation.slots[static_cast<size_t>(symbol->args[i]->slot)] = deepCopy(args[i]);
-    for (AST* c : decl->constantDeclarations) visit(c);
-    for (AST* v : decl->variableDeclarations) visit(v);
+        if (!args[i].isNone()) slots[callee.parameterSlots[i]] = args[i].isArray() ? deepCopy(args[i]) : std::move(args[i]);
+    offerDeclarations(callee);
     runStatements(decl->statementList);
     debugClosing(decl, decl->closingLine);
     // Write-back, from the last parameter to the first.
     for (size_t k = n; k-- > 0;) {
         const WriteBack& target = targets[k];
         if (target.kind == WriteBack::Kind::None) continue;
-        Value value = activation.slots[static_cast<size_t>(symbol->args[k]->slot)];
+        Value value = slots[callee.parameterSlots[k]];
         if (target.kind == WriteBack::Kind::Variable) {
             auto* variable = static_cast<VariableAST*>(target.node);
             auto* vs = static_cast<VariableSymbol*>(variable->resolvedSymbol);
@@ -690,14 +740,16 @@ void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST*
         } else {
             auto* element = static_cast<ArrayAccessAST*>(target.node);
             // The indexes are evaluated again, in the caller's activation.
-            current_ = caller;
+            setCurrent(caller);
             --debugDepth_;
             struct Back {
-                Activation*& current;
-                int& depth;
+                Interpreter& self;
                 Activation* procedure;
-                ~Back() { current = procedure; ++depth; }
-            } back{current_, debugDepth_, &activation};
+                ~Back() {
+                    self.setCurrent(procedure);
+                    ++self.debugDepth_;
+                }
+            } back{*this, &activation};
             ArrayObject& array = arrayOf(element);
             checkIndexCount(element, *array.arrayType());
             std::vector<Value> indexes;
@@ -715,48 +767,34 @@ void Interpreter::callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST*
 }
 
 Value Interpreter::visitFunctionCall(FunctionCallAST* node) {
-    std::vector<Value> args = takeSlots(node->args.size());
-    struct ReturnArgs {
-        Interpreter& self;
-        std::vector<Value>& args;
-        ~ReturnArgs() { self.giveSlots(std::move(args)); }
-    } returnArgs{*this, args};
-    for (size_t i = 0; i < node->args.size(); ++i) args[i] = visit(node->args[i]);
-    return callFunction(node, args);
-}
-
-Value Interpreter::callFunction(FunctionCallAST* node, std::vector<Value>& args) {
+    const size_t n = node->args.size();
+    InlineArray<Value, 4> args(n);
+    for (size_t i = 0; i < n; ++i) args[i] = visit(node->args[i]);
     Callee& callee = calleeOf(node, node->resolvedSymbol, node->name, node->runtimeTarget);
-    if (callee.declaration)
-        return callUserFunction(node, static_cast<FunctionDeclarationAST*>(callee.declaration), args);
-    Value result = callee.builtin->call(args, node->args);
+    if (callee.declaration) return callUserFunction(node, callee, args.data(), n);
+    // Built-ins do not call back into the interpreter, so one argument vector serves them all.
+    builtinArgs_.clear();
+    for (size_t i = 0; i < n; ++i) builtinArgs_.push_back(std::move(args[i]));
+    Value result = callee.builtin->call(builtinArgs_, node->args);
     if (result.isNone()) fail(*node, u"Η συνάρτηση '" + node->name + u"' δεν επιστρέφει κάποια τιμή");
     return result;
 }
 
-Value Interpreter::callUserFunction(FunctionCallAST* call, FunctionDeclarationAST* decl, std::vector<Value>& args) {
+Value Interpreter::callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t argCount) {
     enterCall(call);
     CallDepthGuard depthGuard(callDepth_);
-    auto* symbol = static_cast<FunctionSymbol*>(call->resolvedSymbol);
-    Callee& callee = *static_cast<Callee*>(call->runtimeTarget);
+    auto* decl = static_cast<FunctionDeclarationAST*>(callee.declaration);
+    FrameGuard frame(frames_, callee);
     Activation activation;
     activation.scope = decl->scope;
     activation.declaration = decl;
-    activation.slots = takeSlots(callee.initialSlots.size());
-    std::copy(callee.initialSlots.begin(), callee.initialSlots.end(), activation.slots.begin());
-    for (const auto& [slot, type] : callee.arraySlots) activation.slots[slot] = createDefaultValue(type);
-    struct ReturnSlots {
-        Interpreter& self;
-        Activation& activation;
-        ~ReturnSlots() { self.giveSlots(std::move(activation.slots)); }
-    } returnSlots{*this, activation};
+    activation.slots = {frame.base(), frame.count()};
     {
-        ActivationGuard guard(current_, debugDepth_, &activation);
+        ActivationGuard guard(*this, &activation);
         debugCheckpoint(decl);
-        const size_t n = std::min(args.size(), symbol->args.size());
-        for (size_t i = 0; i < n; ++i) activation.slots[static_cast<size_t>(symbol->args[i]->slot)] = std::move(args[i]);
-        for (AST* c : decl->constantDeclarations) visit(c);
-        for (AST* v : decl->variableDeclarations) visit(v);
+        const size_t n = std::min(argCount, callee.parameterSlots.size());
+        for (size_t i = 0; i < n; ++i) frame.base()[callee.parameterSlots[i]] = std::move(args[i]);
+        offerDeclarations(callee);
         runStatements(decl->statementList);
         debugClosing(decl, decl->closingLine);
     }

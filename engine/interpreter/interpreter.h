@@ -33,7 +33,7 @@ namespace kuv {
 struct Activation {
     SymbolScope* scope = nullptr;  // the declaring scope: program, procedure or function
     AST* declaration = nullptr;    // ProgramAST, ProcedureDeclarationAST or FunctionDeclarationAST
-    std::vector<Value> slots;      // one per scope->variables(), in declaration order
+    std::span<Value> slots;        // one per scope->variables(), in declaration order
     Value returnValue;             // functions: set by assigning the function's name
 
     // The value of a variable or constant declared in this activation's scope (none when it has
@@ -118,15 +118,50 @@ private:
     // What a call node resolves to, found at its first call and kept on the node.
     struct Callee {
         AST* declaration = nullptr;           // user subprogram
+        SymbolScope* scope = nullptr;         // its scope
         CallableObject* builtin = nullptr;    // built-in function
         // A fresh activation's slots: constants hold their values, the rest nothing; arrays get
         // new empty storage at every call.
-        std::vector<Value> initialSlots;
+        size_t slotCount = 0;
+        std::vector<std::pair<size_t, Value>> constantSlots;
         std::vector<std::pair<size_t, TypeRef>> arraySlots;
+        std::vector<size_t> parameterSlots;  // header order
+        ASTList declarationNodes;            // constant and variable declarations, for the interceptor
     };
     Callee& calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache);
-    std::vector<Value> takeSlots(size_t n);
-    void giveSlots(std::vector<Value>&& slots);
+
+    // The slots of the running activations, one frame per activation, pushed and popped in call
+    // order. Frames live in chunks that never move, so a frame's slots stay put while deeper
+    // calls push theirs; a popped frame is left holding no values, ready for the next call.
+    class FrameStack {
+    public:
+        struct Mark {
+            Value* top;
+            Value* end;
+            size_t chunk;
+        };
+        Mark mark() const { return {top_, end_, chunk_}; }
+        Value* push(size_t n) {
+            if (static_cast<size_t>(end_ - top_) < n) nextChunk(n);
+            Value* frame = top_;
+            top_ += n;
+            return frame;
+        }
+        void pop(const Mark& m, Value* frame, size_t n) {
+            for (size_t i = 0; i < n; ++i) frame[i] = Value();
+            top_ = m.top;
+            end_ = m.end;
+            chunk_ = m.chunk;
+        }
+
+    private:
+        void nextChunk(size_t n);
+        std::vector<std::pair<std::unique_ptr<Value[]>, size_t>> chunks_;
+        Value* top_ = nullptr;
+        Value* end_ = nullptr;
+        size_t chunk_ = 0;  // chunks in use
+    };
+    class FrameGuard;
 
     void offer(AST* node);
     void runStatements(const ASTList& statements);
@@ -138,7 +173,12 @@ private:
     // Storage of a name resolved by symbol building.
     Value& slotOf(VariableAST* node);
     Activation& activationFor(SymbolScope* declaringScope);
-    Activation makeActivation(SymbolScope* scope, AST* declaration);
+    void setCurrent(Activation* activation) {
+        current_ = activation;
+        frame_ = activation ? activation->slots.data() : nullptr;
+    }
+    class ActivationGuard;
+    void offerDeclarations(const Callee& callee);
 
     // Array element indexes, kept on the stack for the usual few dimensions.
     class IndexKeys {
@@ -163,10 +203,8 @@ private:
     double declaredSize(ArrayAccessAST* node, size_t dimension);
     Value readElement(ArrayAccessAST* node, bool checkInitialised);
 
-    Value callFunction(FunctionCallAST* node, std::vector<Value>& args);
-    Value callUserFunction(FunctionCallAST* call, FunctionDeclarationAST* decl, std::vector<Value>& args);
-    void callProcedure(ProcedureCallAST* call, ProcedureDeclarationAST* decl, std::vector<Value>& args,
-                       const std::vector<WriteBack>& targets);
+    Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
+    void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
     void enterCall(AST* call);
     AST* declarationOf(const KUVSymbol* symbol) const;
 
@@ -182,6 +220,8 @@ private:
     SymbolScope* programScope_ = nullptr;
     Activation* globals_ = nullptr;  // the main program's activation
     Activation* current_ = nullptr;  // the running activation
+    Value* frame_ = nullptr;         // its slots
+    Value* globalFrame_ = nullptr;   // the main program's slots
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
@@ -189,7 +229,8 @@ private:
     std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
     std::unordered_map<const KUVSymbol*, AST*> declarations_;              // subprogram symbol → node
     std::vector<std::unique_ptr<Callee>> callees_;
-    std::vector<std::vector<Value>> slotPool_;  // reused slot vectors: no allocation per call
+    FrameStack frames_;
+    std::vector<Value> builtinArgs_;  // reused for every built-in call
 };
 
 }  // namespace kuv
