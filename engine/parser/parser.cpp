@@ -60,6 +60,7 @@ void Parser::eat(TokenKind kind, std::u16string_view message, bool previousToken
     currentToken = lexer.getNextToken();
 }
 
+// Kept out of line so that the rules calling eat keep small stack frames.
 void Parser::eatFailed(TokenKind kind, std::u16string_view message, bool previousTokenThrow,
                        bool throwEntirePreviousToken) {
     std::u16string text;
@@ -75,6 +76,7 @@ void Parser::eatFailed(TokenKind kind, std::u16string_view message, bool previou
         if (throwEntirePreviousToken) raiseAtPrevious(text);
         raiseAfterPrevious(text);
     }
+    // A missing word at a line's end is shown where the reader looks next: the next token.
     if (atNewLine()) raiseAt(peek(), text);
     raiseAtCurrent(text);
 }

@@ -20,13 +20,14 @@
 //   both flags             the whole previous token.
 //
 // Depth. Adversarial text must not exhaust the stack, here or in the passes that walk the tree
-// recursively afterwards. Two bounds, both reported as kTooDeepMessage at the offending token:
+// recursively afterwards. Two bounds, both raised as kTooDeepMessage at the offending token:
 //   - nesting (kMaxNesting): the parser's own recursion. Every open parenthesis, bracket or
 //     argument list, every unary operator, every right operand that binds tighter than the
 //     expression around it, every block statement, and every further branch of an ΑΝ or
-//     ΕΠΙΛΕΞΕ chain is one level. One level costs at most a few hundred bytes of stack
-//     (measured natively: about 370 with g++ -O2, a nested block being the dearest);
-//   - expression depth (kMaxExpressionDepth): the height of one expression's tree, which long
+//     ΕΠΙΛΕΞΕ chain is one level. At the deepest nesting accepted the parser
+//     uses about 80 KB of stack natively (g++ -O2; 60 KB with clang, 300 KB under ASan), far
+//     below the 1 MB of a WebAssembly build;
+//   - expression height (kMaxExpressionDepth): the height of one expression's tree, which long
 //     operator chains such as 1 + 1 + … grow without any recursion in the parser.
 // Each block and each branch adds one level to the tree, so no tree the parser returns is deeper
 // than kMaxNesting + kMaxExpressionDepth plus a few levels (program, subprogram).
