@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_set>
 #include <vector>
 
@@ -22,8 +24,19 @@ std::string utf8(std::u16string_view text) { return utf16ToUtf8(text); }
 
 std::string number(double v) {
     char buffer[64];
+#if defined(__cpp_lib_to_chars)
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     return std::string(buffer, result.ptr);
+#else
+    // Without floating-point to_chars (the WebAssembly build): the shortest %g form that reads
+    // back as the same double.
+    for (int precision = 1; precision < 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, v);
+        if (std::strtod(buffer, nullptr) == v) return buffer;
+    }
+    std::snprintf(buffer, sizeof buffer, "%.17g", v);
+    return buffer;
+#endif
 }
 
 std::string quoted(std::u16string_view text) {

@@ -161,6 +161,9 @@ void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> rando
     } catch (const std::exception& e) {
         transport_.error(u"Program error: " + utf8ToUtf16(e.what()), std::nullopt, std::nullopt);
         return;
+    } catch (...) {
+        transport_.error(u"Program error: unknown failure", std::nullopt, std::nullopt);
+        return;
     }
     transport_.done();
 }

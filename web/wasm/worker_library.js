@@ -1,0 +1,35 @@
+// Imports of the WebAssembly worker (worker_main.cpp). worker.js supplies, on the module object,
+// kuvTakeMessage() (the next queued message in the engine's compact form, or null),
+// kuvWaitMessage() (a promise of the next one) and kuvPost(json).
+mergeInto(LibraryManager.library, {
+  kuv_next_message__deps: ['malloc'],
+  kuv_next_message: function () {
+    function store(text) {
+      var ptr = _malloc(4 + text.length * 2);
+      HEAPU32[ptr >> 2] = text.length;
+      var base = (ptr + 4) >> 1;
+      for (var i = 0; i < text.length; i++) HEAPU16[base + i] = text.charCodeAt(i);
+      return ptr;
+    }
+    return Asyncify.handleSleep(function (wakeUp) {
+      // A message already queued answers at once, without suspending the engine.
+      var queued = Module['kuvTakeMessage']();
+      if (queued !== null) {
+        wakeUp(store(queued));
+        return;
+      }
+      Module['kuvWaitMessage']().then(function (text) {
+        wakeUp(store(text));
+      });
+    });
+  },
+
+  kuv_post: function (ptr, length) {
+    var parts = [];
+    var base = ptr >> 1;
+    for (var i = 0; i < length; i += 8192) {
+      parts.push(String.fromCharCode.apply(null, HEAPU16.subarray(base + i, base + Math.min(length, i + 8192))));
+    }
+    Module['kuvPost'](parts.join(''));
+  },
+});

@@ -1,0 +1,149 @@
+// The execution worker: runs one program in the WebAssembly engine (worker-glue.js and
+// worker.wasm, beside this script in build/web) and speaks the page's message protocol.
+//
+// From the page: "run" (once, first), "resume", "input", "breakpoints"; any other message is
+// ignored. To the page: "write", "read", "paused", "condition", then one "done" or "error". The
+// page stops a run by terminating the worker; nothing here needs to cooperate.
+//
+// The engine pulls the page's messages one at a time (whenever it waits for input or a resume) in
+// a compact line form checked and completed here; it pushes its own as JSON texts.
+'use strict';
+
+(function () {
+  var queue = [];          // encoded messages the engine has not taken yet
+  var waiter = null;       // resolves the engine's pending wait, if it is waiting
+  var runMessage = null;   // the encoded "run", until the engine starts
+  var engine = null;       // the instantiated module
+  var started = false;     // "run" arrived: later runs are ignored
+  var finished = false;    // "done" or "error" was sent
+
+  function post(message) {
+    if (finished) return;
+    if (message.type === 'done' || message.type === 'error') finished = true;
+    self.postMessage(message);
+  }
+
+  function lineList(value) {
+    if (!Array.isArray(value)) return '';
+    return value.filter(function (line) {
+      return Number.isInteger(line) && line >= 0 && line <= 0x7fffffff;
+    }).join(',');
+  }
+
+  function digitsField(settings) {
+    var digits = settings && typeof settings === 'object' ? settings.decimalDigits : undefined;
+    if (digits === undefined || digits === null || digits === 'auto') return 'auto';
+    if (Number.isInteger(digits) && digits >= 0 && digits <= 15) return String(digits);
+    return '-1';  // refused by the run with its own message
+  }
+
+  // The engine's form of a message from the page, or null for a message to ignore.
+  function encode(message) {
+    if (!message || typeof message !== 'object') return null;
+    switch (message.type) {
+      case 'run':
+        return 'run\n' + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
+          (message.debug ? '1' : '0') + '\n' + digitsField(message.settings) + '\n' +
+          lineList(message.breakpoints) + '\n' + (message.code == null ? '' : String(message.code));
+      case 'resume': {
+        var mode = message.mode === undefined ? 'into' : String(message.mode);
+        var depth = Number.isInteger(message.depth) && Math.abs(message.depth) <= 999999999 ? message.depth : 0;
+        return 'resume\n' + mode.replace(/\n/g, ' ') + '\n' + depth;
+      }
+      case 'input':
+        return 'input\n' + (message.value == null ? '' : String(message.value));
+      case 'breakpoints':
+        return 'breakpoints\n' + lineList(message.lines);
+      default:
+        return null;
+    }
+  }
+
+  function deliver(encoded) {
+    if (waiter) {
+      var resolve = waiter;
+      waiter = null;
+      resolve(encoded);
+    } else {
+      queue.push(encoded);
+    }
+  }
+
+  function fail(reason) {
+    // A failure outside the engine's own checks, such as a recursion that the browser's stack
+    // cannot hold: the run ends with an error like any other.
+    var text = reason && reason.name === 'RangeError'
+      ? 'Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)'
+      : 'Program error: ' + (reason && reason.message ? reason.message : String(reason));
+    post({ type: 'error', message: text });
+  }
+
+  function startRun() {
+    if (!engine || runMessage === null) return;
+    queue.unshift(runMessage);
+    runMessage = null;
+    var running;
+    try {
+      running = engine.ccall('kuv_worker_main', null, [], [], { async: true });
+    } catch (e) {
+      fail(e);
+      return;
+    }
+    Promise.resolve(running).then(function () {
+      if (!finished) fail(new Error('the run ended without a result'));
+    }, fail);
+  }
+
+  self.onmessage = function (event) {
+    var message = event.data;
+    var encoded = encode(message);
+    if (encoded === null) return;
+    if (message.type === 'run') {
+      if (started) return;
+      started = true;
+      runMessage = encoded;
+      startRun();
+      return;
+    }
+    if (!started) return;
+    deliver(encoded);
+  };
+
+  var options = {
+    kuvTakeMessage: function () {
+      return queue.length ? queue.shift() : null;
+    },
+    kuvWaitMessage: function () {
+      return new Promise(function (resolve) { waiter = resolve; });
+    },
+    kuvPost: function (json) {
+      post(JSON.parse(json));
+    },
+    print: function () {},
+    printErr: function () {},
+  };
+
+  var factory;
+  if (typeof importScripts === 'function') {
+    importScripts('worker-glue.js');
+    factory = self.KyrtavoEngine;
+  } else {
+    // Node (tests and benchmarks): the build output is beside this script or in build/web.
+    var fs = require('fs');
+    var path = require('path');
+    var dir = [__dirname, path.join(__dirname, '..', 'build', 'web')].find(function (d) {
+      return fs.existsSync(path.join(d, 'worker.wasm')) && fs.existsSync(path.join(d, 'worker-glue.js'));
+    });
+    if (!dir) throw new Error('worker.wasm is not built (scripts/build-web)');
+    factory = require(path.join(dir, 'worker-glue.js'));
+    options.wasmBinary = fs.readFileSync(path.join(dir, 'worker.wasm'));
+  }
+
+  factory(options).then(function (instance) {
+    engine = instance;
+    startRun();
+  }, function (reason) {
+    // A worker that cannot load fails as a worker, outside the protocol.
+    setTimeout(function () { throw reason; });
+  });
+})();
