@@ -10,6 +10,12 @@
 #include "core/folding.h"
 #include "core/text.h"
 
+#if defined(__GNUC__)
+#define KUV_ALWAYS_INLINE [[gnu::always_inline]] inline
+#else
+#define KUV_ALWAYS_INLINE inline
+#endif
+
 namespace kuv {
 
 namespace {
@@ -60,8 +66,13 @@ std::u16string trim(const std::u16string& s) {
 
 // A number that is a whole number within ±2^53, as an exact integer (the fast path of DIV and
 // MOD; anything else takes the general double computation).
+inline bool isNumber(const Value& v) { return v.type() == KUVInteger::type() || v.type() == KUVReal::type(); }
+
+// An operand whose evaluation cannot change anything (a variable or a literal).
+inline bool isPlainOperand(const AST* node) { return node->kind == ASTKind::Variable || isConstantKind(node->kind); }
+
 inline bool asSmallWhole(const Value& v, int64_t& out) {
-    if (!v.isNumber()) return false;
+    if (!isNumber(v)) return false;
     const double d = v.number();
     if (!(d >= -9007199254740992.0 && d <= 9007199254740992.0)) return false;
     out = static_cast<int64_t>(d);
@@ -169,10 +180,6 @@ void Interpreter::run() { visit(ast_); }
 void Interpreter::offer(AST* node) {
     if (!options_.interceptStatementsOnly || isStatementKind(node->kind))
         options_.interceptor(node, current_, debugDepth_, std::nullopt);
-}
-
-void Interpreter::runStatements(const ASTList& statements) {
-    for (AST* statement : statements) visit(statement);
 }
 
 void Interpreter::debugCheckpoint(AST* node, std::optional<int> line) {
@@ -362,6 +369,12 @@ Value Interpreter::visitSubrange(SubrangeAST*) { return kVoid; }
 
 // ---------------------------------------------------------------------------------------------
 // Expressions
+//
+// Operands that are a variable, a literal or (as the last operand) an array element are read in
+// place: no copy and no reference count. Anything else is evaluated into a temporary. Either way
+// an operand is offered to the interceptor and evaluated completely before the next one, as a
+// visit would. A variable operand is read in place only when the operands after it are plain
+// too, so that nothing evaluated later (a function call) can run in between.
 
 Value Interpreter::visitIntegerConstant(IntegerConstantAST* node) { return node->value; }
 Value Interpreter::visitRealConstant(RealConstantAST* node) { return node->value; }
@@ -369,57 +382,95 @@ Value Interpreter::visitStringConstant(StringConstantAST* node) { return node->v
 Value Interpreter::visitTrue(TrueConstantAST*) { return kTrue; }
 Value Interpreter::visitFalse(FalseConstantAST*) { return kFalse; }
 
-Value Interpreter::visitVariable(VariableAST* node) {
+[[noreturn]] void Interpreter::uninitialised(VariableAST* node) const {
+    fail(*node, u"Η μεταβλητή '" + node->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
+}
+
+KUV_ALWAYS_INLINE const Value& Interpreter::variableValue(VariableAST* node) {
     const Value& v = slotOf(node);
-    if (v.isNone())
-        fail(*node, u"Η μεταβλητή '" + node->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
+    if (v.isNone()) [[unlikely]] uninitialised(node);
     return v;
 }
 
-Value Interpreter::visitUnaryPlus(UnaryPlusAST* node) { return visit(node->target).unaryPlus(); }
-Value Interpreter::visitUnaryMinus(UnaryMinusAST* node) { return visit(node->target).unaryMinus(); }
-Value Interpreter::visitNot(NotAST* node) { return isTrue(visit(node->target)) ? kFalse : kTrue; }
+KUV_ALWAYS_INLINE const Value& Interpreter::operand(AST* node, Value& temp, bool stable) {
+    if (intercepting_ && *armed_) [[unlikely]] offer(node);
+    switch (node->kind) {
+        case ASTKind::Variable:
+            if (stable) return variableValue(static_cast<VariableAST*>(node));
+            temp = variableValue(static_cast<VariableAST*>(node));
+            return temp;
+        case ASTKind::IntegerConstant:
+        case ASTKind::RealConstant:
+        case ASTKind::StringConstant:
+        case ASTKind::True:
+        case ASTKind::False:
+            return static_cast<ConstantAST*>(node)->value;
+        case ASTKind::ArrayAccess:
+            if (stable) return *elementOf(static_cast<ArrayAccessAST*>(node), true);
+            temp = *elementOf(static_cast<ArrayAccessAST*>(node), true);
+            return temp;
+        default:
+            temp = ASTVisitor::visit(node);
+            return temp;
+    }
+}
+
+Value Interpreter::visitVariable(VariableAST* node) { return variableValue(node); }
+
+// The two operands of a binary node, as `l` and `r`.
+#define KUV_OPERANDS(node)                                                                \
+    Value leftTemp, rightTemp;                                                            \
+    const Value& l = operand((node)->left(), leftTemp, isPlainOperand((node)->right())); \
+    const Value& r = operand((node)->right(), rightTemp, true);
+
+Value Interpreter::visitUnaryPlus(UnaryPlusAST* node) {
+    Value temp;
+    return operand(node->target, temp, true).unaryPlus();
+}
+Value Interpreter::visitUnaryMinus(UnaryMinusAST* node) {
+    Value temp;
+    const Value& v = operand(node->target, temp, true);
+    if (v.type() == KUVInteger::type()) return KUVInteger::make(-v.number());
+    return v.unaryMinus();
+}
+Value Interpreter::visitNot(NotAST* node) { return condition(node->target) ? kFalse : kTrue; }
 
 // Arithmetic on two numbers belongs to the left operand's class; a real result must be finite.
-#define KUV_NUMERIC_FAST_PATH(op)                                                             \
-    if (l.isNumber() && r.isNumber()) {                                                       \
-        const double result = l.number() op r.number();                                       \
+#define KUV_NUMERIC_FAST_PATH(op)                                                                  \
+    if (isNumber(l) && isNumber(r)) {                                                              \
+        const double result = l.number() op r.number();                                            \
         return l.type() == KUVInteger::type() ? KUVInteger::make(result) : KUVReal::make(result); \
     }
 
 Value Interpreter::visitPlus(PlusAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
+    KUV_OPERANDS(node)
     KUV_NUMERIC_FAST_PATH(+)
     return l.add(r);
 }
 
 Value Interpreter::visitMinus(MinusAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
+    KUV_OPERANDS(node)
     KUV_NUMERIC_FAST_PATH(-)
     return l.subtract(r);
 }
 
 Value Interpreter::visitMultiplication(MultiplicationAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
+    KUV_OPERANDS(node)
     KUV_NUMERIC_FAST_PATH(*)
     return l.multiply(r);
 }
 #undef KUV_NUMERIC_FAST_PATH
 
 Value Interpreter::visitRealDivision(RealDivisionAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
-    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    KUV_OPERANDS(node)
+    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    if (isNumber(l) && isNumber(r)) return KUVReal::make(l.number() / r.number());
     return l.divide(r);
 }
 
 Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
-    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+    KUV_OPERANDS(node)
+    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
     int64_t a, b;
     if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
         // Euclidean division in exact integers: the remainder is never negative.
@@ -431,9 +482,8 @@ Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) {
 }
 
 Value Interpreter::visitMod(ModAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
-    if (r.isNumber() && r.number() == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
+    KUV_OPERANDS(node)
+    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
     int64_t a, b;
     if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
         int64_t rem = a % b;
@@ -444,36 +494,67 @@ Value Interpreter::visitMod(ModAST* node) {
 }
 
 Value Interpreter::visitExponentiation(ExponentiationAST* node) {
-    Value l = visit(node->left());
-    Value r = visit(node->right());
+    KUV_OPERANDS(node)
     return l.exponent(r);
 }
 
-#define KUV_COMPARISON(Method, NodeType, op, method)                    \
-    Value Interpreter::Method(NodeType* node) {                          \
-        Value l = visit(node->left());                                   \
-        Value r = visit(node->right());                                  \
-        if (l.isNumber() && r.isNumber()) return l.number() op r.number() ? kTrue : kFalse; \
-        return l.method(r) ? kTrue : kFalse;                             \
-    }
-KUV_COMPARISON(visitEquals, EqualsAST, ==, equals)
-KUV_COMPARISON(visitNotEquals, NotEqualsAST, !=, notEquals)
-KUV_COMPARISON(visitLessThan, LessThanAST, <, lessThan)
-KUV_COMPARISON(visitGreaterThan, GreaterThanAST, >, greaterThan)
-KUV_COMPARISON(visitLessEquals, LessEqualsAST, <=, lessEqualsThan)
-KUV_COMPARISON(visitGreaterEquals, GreaterEqualsAST, >=, greaterEqualsThan)
+// Comparisons give a truth value; `test…` is the same without making a value, for conditions.
+#define KUV_COMPARISON(Name, NodeType, op, method)                                   \
+    bool Interpreter::test##Name(NodeType* node) {                                   \
+        KUV_OPERANDS(node)                                                           \
+        if (isNumber(l) && isNumber(r)) return l.number() op r.number();             \
+        return l.method(r);                                                          \
+    }                                                                                \
+    Value Interpreter::visit##Name(NodeType* node) { return test##Name(node) ? kTrue : kFalse; }
+KUV_COMPARISON(Equals, EqualsAST, ==, equals)
+KUV_COMPARISON(NotEquals, NotEqualsAST, !=, notEquals)
+KUV_COMPARISON(LessThan, LessThanAST, <, lessThan)
+KUV_COMPARISON(GreaterThan, GreaterThanAST, >, greaterThan)
+KUV_COMPARISON(LessEquals, LessEqualsAST, <=, lessEqualsThan)
+KUV_COMPARISON(GreaterEquals, GreaterEqualsAST, >=, greaterEqualsThan)
 #undef KUV_COMPARISON
+#undef KUV_OPERANDS
 
 Value Interpreter::visitAnd(AndAST* node) {
-    const bool l = isTrue(visit(node->left()));
-    const bool r = isTrue(visit(node->right()));
+    const bool l = condition(node->left());
+    const bool r = condition(node->right());
     return l && r ? kTrue : kFalse;
 }
 
 Value Interpreter::visitOr(OrAST* node) {
-    const bool l = isTrue(visit(node->left()));
-    const bool r = isTrue(visit(node->right()));
+    const bool l = condition(node->left());
+    const bool r = condition(node->right());
     return l || r ? kTrue : kFalse;
+}
+
+// Whether an expression holds ΑΛΗΘΗΣ, as isTrue(visit(node)) but without making the value of a
+// comparison or a ΚΑΙ / Η / ΟΧΙ.
+bool Interpreter::condition(AST* node) {
+    if (intercepting_ && *armed_) [[unlikely]] offer(node);
+    switch (node->kind) {
+        case ASTKind::Equals: return testEquals(static_cast<EqualsAST*>(node));
+        case ASTKind::NotEquals: return testNotEquals(static_cast<NotEqualsAST*>(node));
+        case ASTKind::LessThan: return testLessThan(static_cast<LessThanAST*>(node));
+        case ASTKind::GreaterThan: return testGreaterThan(static_cast<GreaterThanAST*>(node));
+        case ASTKind::LessEquals: return testLessEquals(static_cast<LessEqualsAST*>(node));
+        case ASTKind::GreaterEquals: return testGreaterEquals(static_cast<GreaterEqualsAST*>(node));
+        case ASTKind::And: {
+            auto* n = static_cast<AndAST*>(node);
+            const bool l = condition(n->left());
+            const bool r = condition(n->right());
+            return l && r;
+        }
+        case ASTKind::Or: {
+            auto* n = static_cast<OrAST*>(node);
+            const bool l = condition(n->left());
+            const bool r = condition(n->right());
+            return l || r;
+        }
+        case ASTKind::Not: return !condition(static_cast<NotAST*>(node)->target);
+        case ASTKind::True: return true;
+        case ASTKind::False: return false;
+        default: return isTrue(ASTVisitor::visit(node));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -510,52 +591,87 @@ double Interpreter::declaredSize(ArrayAccessAST* node, size_t dimension) {
     return folded;
 }
 
-void Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
+// The key of the i-th index value, after checking it against 1 and the declared size.
+inline int64_t Interpreter::checkedIndex(ArrayAccessAST* node, size_t i, const Value& value) {
+    const double index = isNumber(value) ? value.number() : std::numeric_limits<double>::quiet_NaN();
+    if (!(index >= 1)) [[unlikely]]
+        fail(*node->accessors[i],
+             u"Ο δείκτης του πίνακα '" + node->array->name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'");
+    if (!(index <= declaredSize(node, i))) [[unlikely]]
+        fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " + value.print() +
+                                      u", εκτός ορίων του πίνακα");
+    return static_cast<int64_t>(index);
+}
+
+ArrayObject& Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
     ArrayObject& array = arrayOf(node);
     checkIndexCount(node, *array.arrayType());
-    const size_t n = node->accessors.size();
-    Value indexes[8];
-    std::vector<Value> many;
-    Value* values = indexes;
-    if (n > 8) {
-        many.resize(n);
-        values = many.data();
-    }
-    for (size_t i = 0; i < n; ++i) values[i] = visit(node->accessors[i]);
+    const ASTList& accessors = node->accessors;
+    const size_t n = accessors.size();
     keys.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const double index = values[i].isNumber() ? values[i].number() : std::nan("");
-        if (!(index >= 1))
-            fail(*node->accessors[i],
-                 u"Ο δείκτης του πίνακα '" + node->array->name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'");
-        if (!(index <= declaredSize(node, i)))
-            fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " +
-                                          values[i].print() + u", εκτός ορίων του πίνακα");
-        keys[i] = static_cast<int64_t>(index);
+    // Every index is evaluated before the first is checked.
+    if (n == 1) {
+        Value temp;
+        keys[0] = checkedIndex(node, 0, operand(accessors[0], temp, true));
+    } else if (n == 2) {
+        Value temp0, temp1;
+        const Value& i0 = operand(accessors[0], temp0, isPlainOperand(accessors[1]));
+        const Value& i1 = operand(accessors[1], temp1, true);
+        keys[0] = checkedIndex(node, 0, i0);
+        keys[1] = checkedIndex(node, 1, i1);
+    } else {
+        InlineArray<Value, 4> values(n);
+        for (size_t i = 0; i < n; ++i) values[i] = visit(accessors[i]);
+        for (size_t i = 0; i < n; ++i) keys[i] = checkedIndex(node, i, values[i]);
     }
+    return array;
+}
+
+const Value* Interpreter::elementOf(ArrayAccessAST* node, bool checkInitialised) {
+    IndexKeys keys;
+    const Value* cell = locateElement(node, keys).getValue(keys.span());
+    if (!cell && checkInitialised) [[unlikely]]
+        fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
+                        u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
+    return cell;
 }
 
 Value Interpreter::readElement(ArrayAccessAST* node, bool checkInitialised) {
-    IndexKeys keys;
-    locateElement(node, keys);
-    const Value* cell = arrayOf(node).getValue(keys.span());
-    if (!cell) {
-        if (!checkInitialised) return Value();
-        fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
-                        u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
-    }
-    return *cell;
+    const Value* cell = elementOf(node, checkInitialised);
+    return cell ? *cell : Value();
 }
 
-Value Interpreter::visitArrayAccess(ArrayAccessAST* node) { return readElement(node, true); }
+Value Interpreter::visitArrayAccess(ArrayAccessAST* node) { return *elementOf(node, true); }
 
 // ---------------------------------------------------------------------------------------------
-// Assignment
+// Statements
+
+void Interpreter::runStatements(const ASTList& statements) {
+    for (AST* statement : statements) exec(statement);
+}
+
+// A statement's visit, with the common statements dispatched directly.
+KUV_ALWAYS_INLINE void Interpreter::exec(AST* node) {
+    if (intercepting_ && *armed_) [[unlikely]] offer(node);
+    switch (node->kind) {
+        case ASTKind::Assignment: execAssignment(static_cast<AssignmentAST*>(node)); return;
+        case ASTKind::If: execIf(static_cast<IfAST*>(node)); return;
+        case ASTKind::For: execFor(static_cast<ForAST*>(node)); return;
+        case ASTKind::While: execWhile(static_cast<WhileAST*>(node)); return;
+        default: ASTVisitor::visit(node); return;
+    }
+}
 
 Value Interpreter::visitAssignment(AssignmentAST* node) {
+    execAssignment(node);
+    return kVoid;
+}
+
+void Interpreter::execAssignment(AssignmentAST* node) {
     Value value = visit(node->right());
     AST* target = node->left();
-    if (auto* variable = target->as<VariableAST>()) {
+    if (target->kind == ASTKind::Variable) {
+        auto* variable = static_cast<VariableAST*>(target);
         KUVSymbol* symbol = variable->resolvedSymbol;
         if (symbol && symbol->is<FunctionSymbol>()) {
             // Φ ← … inside Φ sets the running call's result.
@@ -563,23 +679,27 @@ Value Interpreter::visitAssignment(AssignmentAST* node) {
         } else {
             slotOf(variable) = std::move(value);
         }
-    } else if (auto* element = target->as<ArrayAccessAST>()) {
+    } else if (target->kind == ASTKind::ArrayAccess) {
+        auto* element = static_cast<ArrayAccessAST*>(target);
         IndexKeys keys;
-        locateElement(element, keys);
-        arrayOf(element).changeValue(keys.span(), std::move(value));
+        locateElement(element, keys).changeValue(keys.span(), std::move(value));
     } else {
         throw KUVError(u"Program error: Invalid assignment target");
     }
-    return kVoid;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Control flow
 
 Value Interpreter::visitIf(IfAST* node) {
+    execIf(node);
+    return kVoid;
+}
+
+void Interpreter::execIf(IfAST* node) {
     IfAST* branch = node;
     for (;;) {
-        const bool holds = isTrue(visit(branch->condition));
+        const bool holds = condition(branch->condition);
         reportCondition(branch, holds);
         if (holds) {
             runStatements(branch->statementList);
@@ -595,25 +715,32 @@ Value Interpreter::visitIf(IfAST* node) {
         break;
     }
     debugClosing(node, node->closingLine);
-    return kVoid;
 }
 
 Value Interpreter::visitFor(ForAST* node) {
+    execFor(node);
+    return kVoid;
+}
+
+void Interpreter::execFor(ForAST* node) {
     auto* counter = node->counter->as<VariableAST>();
     if (!counter) throw KUVError(u"Program error: ΓΙΑ counter must be a variable");
     Value start = visit(node->startValue);
     Value end = visit(node->endValue);
     Value step = visit(node->step);
-    slotOf(counter) = start;
+    // The counter's slot stays where it is for the whole loop (frames never move).
+    Value& slot = slotOf(counter);
+    slot = start;
     if (step.isNumber() && step.number() == 0)
         fail(*node->step, u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.");
     const bool upward = step.number() > 0;
+    const bool numericEnd = isNumber(end);
     for (;;) {
         debugCheckpoint(node);
-        const Value& current = slotOf(counter);
-        if (current.isNone())
-            fail(*counter, u"Η μεταβλητή '" + counter->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
-        const bool test = upward ? current.lessEqualsThan(end) : current.greaterEqualsThan(end);
+        if (slot.isNone()) [[unlikely]] uninitialised(counter);
+        const bool test = numericEnd && isNumber(slot)
+                              ? (upward ? slot.number() <= end.number() : slot.number() >= end.number())
+                              : (upward ? slot.lessEqualsThan(end) : slot.greaterEqualsThan(end));
         reportCondition(node, test);
         if (!test) {
             debugClosing(node, node->closingLine);
@@ -621,20 +748,21 @@ Value Interpreter::visitFor(ForAST* node) {
         }
         runStatements(node->statementList);
         debugClosing(node, node->closingLine);
-        Value& after = slotOf(counter);
-        if (after.isNone())
-            fail(*counter, u"Η μεταβλητή '" + counter->name + u"' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί");
-        after = after.isNumber() && after.type() == KUVInteger::type() && step.isNumber()
-                    ? KUVInteger::make(after.number() + step.number())
-                    : after.add(step);
+        if (slot.isNone()) [[unlikely]] uninitialised(counter);
+        slot = slot.type() == KUVInteger::type() && step.isNumber() ? KUVInteger::make(slot.number() + step.number())
+                                                                   : slot.add(step);
     }
-    return kVoid;
 }
 
 Value Interpreter::visitWhile(WhileAST* node) {
+    execWhile(node);
+    return kVoid;
+}
+
+void Interpreter::execWhile(WhileAST* node) {
     for (;;) {
         debugCheckpoint(node);
-        const bool holds = isTrue(visit(node->condition));
+        const bool holds = condition(node->condition);
         reportCondition(node, holds);
         if (!holds) {
             debugClosing(node, node->closingLine);
@@ -643,7 +771,6 @@ Value Interpreter::visitWhile(WhileAST* node) {
         runStatements(node->statementList);
         debugClosing(node, node->closingLine);
     }
-    return kVoid;
 }
 
 Value Interpreter::visitRepeat(RepeatAST* node) {

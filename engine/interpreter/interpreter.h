@@ -183,25 +183,53 @@ private:
     // Array element indexes, kept on the stack for the usual few dimensions.
     class IndexKeys {
     public:
+        IndexKeys() = default;
+        IndexKeys(const IndexKeys&) = delete;
+        IndexKeys& operator=(const IndexKeys&) = delete;
         void resize(size_t n) {
             size_ = n;
-            if (n > kInline) heap_.resize(n);
+            if (n > kInline) {
+                heap_.resize(n);
+                data_ = heap_.data();
+            }
         }
-        int64_t& operator[](size_t i) { return size_ > kInline ? heap_[i] : inline_[i]; }
-        std::span<const int64_t> span() const { return {size_ > kInline ? heap_.data() : inline_, size_}; }
+        int64_t& operator[](size_t i) { return data_[i]; }
+        std::span<const int64_t> span() const { return {data_, size_}; }
 
     private:
-        static constexpr size_t kInline = 8;
-        int64_t inline_[kInline] = {};
+        static constexpr size_t kInline = 4;
+        int64_t inline_[kInline];
         std::vector<int64_t> heap_;
+        int64_t* data_ = inline_;
         size_t size_ = 0;
     };
     ArrayObject& arrayOf(ArrayAccessAST* node);
-    // Checks the index count, evaluates the indexes left to right and checks their bounds.
-    void locateElement(ArrayAccessAST* node, IndexKeys& keys);
+    // Checks the index count, evaluates the indexes left to right and checks their bounds; the
+    // element's array.
+    ArrayObject& locateElement(ArrayAccessAST* node, IndexKeys& keys);
+    int64_t checkedIndex(ArrayAccessAST* node, size_t i, const Value& value);
     void checkIndexCount(ArrayAccessAST* node, const KUVType& type);
     double declaredSize(ArrayAccessAST* node, size_t dimension);
+    // The element's cell; null when it holds no value (an error instead when checkInitialised).
+    const Value* elementOf(ArrayAccessAST* node, bool checkInitialised);
     Value readElement(ArrayAccessAST* node, bool checkInitialised);
+
+    // Fast paths of the visits (same offers, same order, same messages).
+    const Value& variableValue(VariableAST* node);
+    const Value& operand(AST* node, Value& temp, bool stable);
+    [[noreturn]] void uninitialised(VariableAST* node) const;
+    bool condition(AST* node);
+    void exec(AST* node);
+    void execAssignment(AssignmentAST* node);
+    void execIf(IfAST* node);
+    void execFor(ForAST* node);
+    void execWhile(WhileAST* node);
+    bool testEquals(EqualsAST* node);
+    bool testNotEquals(NotEqualsAST* node);
+    bool testLessThan(LessThanAST* node);
+    bool testGreaterThan(GreaterThanAST* node);
+    bool testLessEquals(LessEqualsAST* node);
+    bool testGreaterEquals(GreaterEqualsAST* node);
 
     Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
