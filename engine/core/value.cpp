@@ -29,9 +29,6 @@ const KUVType& kIntegerType = detail::integerType;
 const KUVType& kRealType = detail::realType;
 const KUVType& kStringType = detail::stringType;
 const KUVType& kBooleanType = detail::booleanType;
-const KUVType& kVoidType = detail::voidType;
-const KUVType& kFunctionType = detail::functionType;
-const KUVType& kProcedureType = detail::procedureType;
 
 std::u16string ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
