@@ -71,13 +71,6 @@ inline bool isNumber(const Value& v) { return v.type() == KUVInteger::type() || 
 // An operand whose evaluation cannot change anything (a variable or a literal).
 inline bool isPlainOperand(const AST* node) { return node->kind == ASTKind::Variable || isConstantKind(node->kind); }
 
-inline bool asSmallWhole(const Value& v, int64_t& out) {
-    if (!isNumber(v)) return false;
-    const double d = v.number();
-    if (!(d >= -9007199254740992.0 && d <= 9007199254740992.0)) return false;
-    out = static_cast<int64_t>(d);
-    return static_cast<double>(out) == d;
-}
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
@@ -307,7 +300,7 @@ Activation& Interpreter::activationFor(SymbolScope* declaringScope) {
     return declaringScope == programScope_ ? *globals_ : *current_;
 }
 
-inline Value& Interpreter::slotOf(VariableAST* node) {
+KUV_ALWAYS_INLINE Value& Interpreter::slotOf(VariableAST* node) {
     KUVSymbol* symbol = node->resolvedSymbol;
     if (!symbol || !symbol->is<VariableSymbol>()) [[unlikely]]
         throw KUVError(u"Program error: Name " + node->name + u" is not a variable");
@@ -417,94 +410,213 @@ KUV_ALWAYS_INLINE const Value& Interpreter::operand(AST* node, Value& temp, bool
 
 Value Interpreter::visitVariable(VariableAST* node) { return variableValue(node); }
 
-// The two operands of a binary node, as `l` and `r`.
-#define KUV_OPERANDS(node)                                                                \
-    Value leftTemp, rightTemp;                                                            \
-    const Value& l = operand((node)->left(), leftTemp, isPlainOperand((node)->right())); \
-    const Value& r = operand((node)->right(), rightTemp, true);
-
-Value Interpreter::visitUnaryPlus(UnaryPlusAST* node) {
-    Value temp;
-    return operand(node->target, temp, true).unaryPlus();
-}
-Value Interpreter::visitUnaryMinus(UnaryMinusAST* node) {
-    Value temp;
-    const Value& v = operand(node->target, temp, true);
-    if (v.type() == KUVInteger::type()) return KUVInteger::make(-v.number());
-    return v.unaryMinus();
-}
 Value Interpreter::visitNot(NotAST* node) { return condition(node->target) ? kFalse : kTrue; }
 
-// Arithmetic on two numbers belongs to the left operand's class; a real result must be finite.
-#define KUV_NUMERIC_FAST_PATH(op)                                                                  \
-    if (isNumber(l) && isNumber(r)) {                                                              \
-        const double result = l.number() op r.number();                                            \
-        return l.type() == KUVInteger::type() ? KUVInteger::make(result) : KUVReal::make(result); \
+// Arithmetic. The operators + − * / DIV MOD ^ and the two signs always give a number (or fail),
+// so nested arithmetic hands (number, class) pairs along in registers instead of values. An
+// operand that is not a number (unreachable after type checking) goes to the value operation,
+// which raises its own error.
+
+namespace {
+constexpr bool isArithmeticKind(ASTKind k) {
+    switch (k) {
+        case ASTKind::Plus:
+        case ASTKind::Minus:
+        case ASTKind::Multiplication:
+        case ASTKind::RealDivision:
+        case ASTKind::IntegerDivision:
+        case ASTKind::Mod:
+        case ASTKind::Exponentiation:
+        case ASTKind::UnaryPlus:
+        case ASTKind::UnaryMinus:
+            return true;
+        default:
+            return false;
     }
-
-Value Interpreter::visitPlus(PlusAST* node) {
-    KUV_OPERANDS(node)
-    KUV_NUMERIC_FAST_PATH(+)
-    return l.add(r);
 }
 
-Value Interpreter::visitMinus(MinusAST* node) {
-    KUV_OPERANDS(node)
-    KUV_NUMERIC_FAST_PATH(-)
-    return l.subtract(r);
+inline bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+
+inline Interpreter::Num toNum(const Value& v) {
+    return {isNumber(v) ? v.number() : std::numeric_limits<double>::quiet_NaN(), v.type()};
+}
+// Only for numbers, or for a value operation that fails on the class alone.
+inline Value toValue(Interpreter::Num n) { return Value(n.type, n.value); }
+
+// A result of the left operand's class; a real must be finite.
+inline Interpreter::Num ofLeftClass(Interpreter::Num left, double result) {
+    if (left.type == KUVInteger::type()) return {result, left.type};
+    if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
+    return {result, KUVReal::type()};
 }
 
-Value Interpreter::visitMultiplication(MultiplicationAST* node) {
-    KUV_OPERANDS(node)
-    KUV_NUMERIC_FAST_PATH(*)
-    return l.multiply(r);
-}
-#undef KUV_NUMERIC_FAST_PATH
-
-Value Interpreter::visitRealDivision(RealDivisionAST* node) {
-    KUV_OPERANDS(node)
-    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-    if (isNumber(l) && isNumber(r)) return KUVReal::make(l.number() / r.number());
-    return l.divide(r);
+inline Interpreter::Num byValues(Interpreter::Num l, Interpreter::Num r, Value (Value::*operation)(const Value&) const) {
+    return toNum((toValue(l).*operation)(toValue(r)));
 }
 
-Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) {
-    KUV_OPERANDS(node)
-    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-    int64_t a, b;
-    if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
-        // Euclidean division in exact integers: the remainder is never negative.
-        int64_t q = a / b, rem = a % b;
-        if (rem < 0) q += b > 0 ? -1 : 1;
-        return KUVInteger::make(static_cast<double>(q));
+inline bool smallWhole(Interpreter::Num n, int64_t& out) {
+    if (!isNumberClass(n.type)) return false;
+    if (!(n.value >= -9007199254740992.0 && n.value <= 9007199254740992.0)) return false;
+    out = static_cast<int64_t>(n.value);
+    return static_cast<double>(out) == n.value;
+}
+}  // namespace
+
+KUV_ALWAYS_INLINE Interpreter::Num Interpreter::numericOperand(AST* node) {
+    if (intercepting_ && *armed_) [[unlikely]] offer(node);
+    switch (node->kind) {
+        case ASTKind::Variable:
+            return toNum(variableValue(static_cast<VariableAST*>(node)));
+        case ASTKind::IntegerConstant:
+        case ASTKind::RealConstant:
+            return toNum(static_cast<ConstantAST*>(node)->value);
+        default:
+            if (isArithmeticKind(node->kind)) return arithmetic(node);
+            Value temp;
+            switch (node->kind) {
+                case ASTKind::ArrayAccess: return toNum(*elementOf(static_cast<ArrayAccessAST*>(node), true));
+                default: temp = ASTVisitor::visit(node); return toNum(temp);
+            }
     }
-    return l.integerDivide(r);
 }
 
-Value Interpreter::visitMod(ModAST* node) {
-    KUV_OPERANDS(node)
-    if (isNumber(r) && r.number() == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
-    int64_t a, b;
-    if (l.type() == KUVInteger::type() && asSmallWhole(l, a) && asSmallWhole(r, b)) {
-        int64_t rem = a % b;
-        if (rem < 0) rem += b < 0 ? -b : b;
-        return KUVInteger::make(static_cast<double>(rem));
+Interpreter::Num Interpreter::arithmetic(AST* node) {
+    switch (node->kind) {
+        case ASTKind::Plus: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value + r.value);
+            return byValues(l, r, &Value::add);
+        }
+        case ASTKind::Minus: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value - r.value);
+            return byValues(l, r, &Value::subtract);
+        }
+        case ASTKind::Multiplication: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value * r.value);
+            return byValues(l, r, &Value::multiply);
+        }
+        case ASTKind::RealDivision: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+            if (isNumberClass(l.type) && isNumberClass(r.type)) {
+                const double result = l.value / r.value;
+                if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
+                return {result, KUVReal::type()};
+            }
+            return byValues(l, r, &Value::divide);
+        }
+        case ASTKind::IntegerDivision: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+            int64_t a, b;
+            if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
+                // Euclidean division in exact integers: the remainder is never negative.
+                int64_t q = a / b, rem = a % b;
+                if (rem < 0) q += b > 0 ? -1 : 1;
+                return {static_cast<double>(q), KUVInteger::type()};
+            }
+            return byValues(l, r, &Value::integerDivide);
+        }
+        case ASTKind::Mod: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
+            int64_t a, b;
+            if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
+                int64_t rem = a % b;
+                if (rem < 0) rem += b < 0 ? -b : b;
+                return {static_cast<double>(rem), KUVInteger::type()};
+            }
+            return byValues(l, r, &Value::mod);
+        }
+        case ASTKind::Exponentiation: {
+            auto* n = static_cast<BinaryAST*>(node);
+            const Num l = numericOperand(n->left());
+            const Num r = numericOperand(n->right());
+            return byValues(l, r, &Value::exponent);
+        }
+        case ASTKind::UnaryPlus: {
+            const Num v = numericOperand(static_cast<UnaryAST*>(node)->target);
+            if (isNumberClass(v.type)) return v;
+            return toNum(toValue(v).unaryPlus());
+        }
+        case ASTKind::UnaryMinus: {
+            const Num v = numericOperand(static_cast<UnaryAST*>(node)->target);
+            if (isNumberClass(v.type)) return {-v.value, v.type};
+            return toNum(toValue(v).unaryMinus());
+        }
+        default:
+            throw KUVError(u"Program error: Not an arithmetic node");
     }
-    return l.mod(r);
 }
 
-Value Interpreter::visitExponentiation(ExponentiationAST* node) {
-    KUV_OPERANDS(node)
-    return l.exponent(r);
-}
+Value Interpreter::visitUnaryPlus(UnaryPlusAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitUnaryMinus(UnaryMinusAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitPlus(PlusAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitMinus(MinusAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitMultiplication(MultiplicationAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitRealDivision(RealDivisionAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitIntegerDivision(IntegerDivisionAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitMod(ModAST* node) { return toValue(arithmetic(node)); }
+Value Interpreter::visitExponentiation(ExponentiationAST* node) { return toValue(arithmetic(node)); }
 
 // Comparisons give a truth value; `test…` is the same without making a value, for conditions.
-#define KUV_COMPARISON(Name, NodeType, op, method)                                   \
-    bool Interpreter::test##Name(NodeType* node) {                                   \
-        KUV_OPERANDS(node)                                                           \
-        if (isNumber(l) && isNumber(r)) return l.number() op r.number();             \
-        return l.method(r);                                                          \
-    }                                                                                \
+// Numbers are compared as doubles; anything else by the left value's operation.
+template <class NumberTest, class ValueTest>
+KUV_ALWAYS_INLINE bool Interpreter::compare(BinaryAST* node, NumberTest numberTest, ValueTest valueTest) {
+    AST* leftNode = node->left();
+    AST* rightNode = node->right();
+    Value leftTemp, rightTemp;
+    Num l{}, r{};
+    const Value* lv = nullptr;
+    const Value* rv = nullptr;
+    if (isArithmeticKind(leftNode->kind)) {
+        if (intercepting_ && *armed_) [[unlikely]] offer(leftNode);
+        l = arithmetic(leftNode);
+    } else {
+        const Value& v = operand(leftNode, leftTemp, true);
+        if (isNumber(v)) {
+            l = {v.number(), v.type()};
+        } else if (&v == &leftTemp || isPlainOperand(rightNode)) {
+            lv = &v;
+        } else {
+            leftTemp = v;  // the right operand may run a call before the comparison
+            lv = &leftTemp;
+        }
+    }
+    if (isArithmeticKind(rightNode->kind)) {
+        if (intercepting_ && *armed_) [[unlikely]] offer(rightNode);
+        r = arithmetic(rightNode);
+    } else {
+        const Value& v = operand(rightNode, rightTemp, true);
+        if (isNumber(v))
+            r = {v.number(), v.type()};
+        else
+            rv = &v;
+    }
+    if (!lv && !rv) [[likely]] return numberTest(l.value, r.value);
+    return valueTest(lv ? *lv : toValue(l), rv ? *rv : toValue(r));
+}
+
+#define KUV_COMPARISON(Name, NodeType, op, method)                                                        \
+    bool Interpreter::test##Name(NodeType* node) {                                                        \
+        return compare(                                                                                   \
+            node, [](double a, double b) { return a op b; },                                              \
+            [](const Value& a, const Value& b) { return a.method(b); });                                  \
+    }                                                                                                     \
     Value Interpreter::visit##Name(NodeType* node) { return test##Name(node) ? kTrue : kFalse; }
 KUV_COMPARISON(Equals, EqualsAST, ==, equals)
 KUV_COMPARISON(NotEquals, NotEqualsAST, !=, notEquals)
@@ -513,7 +625,6 @@ KUV_COMPARISON(GreaterThan, GreaterThanAST, >, greaterThan)
 KUV_COMPARISON(LessEquals, LessEqualsAST, <=, lessEqualsThan)
 KUV_COMPARISON(GreaterEquals, GreaterEqualsAST, >=, greaterEqualsThan)
 #undef KUV_COMPARISON
-#undef KUV_OPERANDS
 
 Value Interpreter::visitAnd(AndAST* node) {
     const bool l = condition(node->left());
@@ -591,16 +702,16 @@ double Interpreter::declaredSize(ArrayAccessAST* node, size_t dimension) {
     return folded;
 }
 
-// The key of the i-th index value, after checking it against 1 and the declared size.
-inline int64_t Interpreter::checkedIndex(ArrayAccessAST* node, size_t i, const Value& value) {
-    const double index = isNumber(value) ? value.number() : std::numeric_limits<double>::quiet_NaN();
-    if (!(index >= 1)) [[unlikely]]
+// The key of the i-th index, after checking it against 1 and the declared size (anything but
+// a number fails the first check).
+inline int64_t Interpreter::checkedIndex(ArrayAccessAST* node, size_t i, Num index) {
+    if (!(index.value >= 1) || !isNumberClass(index.type)) [[unlikely]]
         fail(*node->accessors[i],
              u"Ο δείκτης του πίνακα '" + node->array->name + u"' πρέπει να είναι μεγαλύτερος ή ίσος του 1'");
-    if (!(index <= declaredSize(node, i))) [[unlikely]]
-        fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " + value.print() +
-                                      u", εκτός ορίων του πίνακα");
-    return static_cast<int64_t>(index);
+    if (!(index.value <= declaredSize(node, i))) [[unlikely]]
+        fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " +
+                                      toValue(index).print() + u", εκτός ορίων του πίνακα");
+    return static_cast<int64_t>(index.value);
 }
 
 ArrayObject& Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
@@ -611,18 +722,16 @@ ArrayObject& Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
     keys.resize(n);
     // Every index is evaluated before the first is checked.
     if (n == 1) {
-        Value temp;
-        keys[0] = checkedIndex(node, 0, operand(accessors[0], temp, true));
+        keys[0] = checkedIndex(node, 0, numericOperand(accessors[0]));
     } else if (n == 2) {
-        Value temp0, temp1;
-        const Value& i0 = operand(accessors[0], temp0, isPlainOperand(accessors[1]));
-        const Value& i1 = operand(accessors[1], temp1, true);
+        const Num i0 = numericOperand(accessors[0]);
+        const Num i1 = numericOperand(accessors[1]);
         keys[0] = checkedIndex(node, 0, i0);
         keys[1] = checkedIndex(node, 1, i1);
     } else {
-        InlineArray<Value, 4> values(n);
-        for (size_t i = 0; i < n; ++i) values[i] = visit(accessors[i]);
-        for (size_t i = 0; i < n; ++i) keys[i] = checkedIndex(node, i, values[i]);
+        InlineArray<Num, 4> indexes(n);
+        for (size_t i = 0; i < n; ++i) indexes[i] = numericOperand(accessors[i]);
+        for (size_t i = 0; i < n; ++i) keys[i] = checkedIndex(node, i, indexes[i]);
     }
     return array;
 }
@@ -668,7 +777,14 @@ Value Interpreter::visitAssignment(AssignmentAST* node) {
 }
 
 void Interpreter::execAssignment(AssignmentAST* node) {
-    Value value = visit(node->right());
+    AST* source = node->right();
+    Value value;
+    if (isArithmeticKind(source->kind)) {
+        if (intercepting_ && *armed_) [[unlikely]] offer(source);
+        value = toValue(arithmetic(source));
+    } else {
+        value = visit(source);
+    }
     AST* target = node->left();
     if (target->kind == ASTKind::Variable) {
         auto* variable = static_cast<VariableAST*>(target);

@@ -43,6 +43,13 @@ struct Activation {
 
 class Interpreter : public ASTVisitor<Interpreter, Value> {
 public:
+    // A number as arithmetic hands it on: its double and its class (KUVInteger or KUVReal; any
+    // other class only on the way to a failing value operation).
+    struct Num {
+        double value;
+        const KUVType* type;
+    };
+
     static constexpr std::u16string_view kTooDeepMessage =
         u"Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)";
 
@@ -207,7 +214,7 @@ private:
     // Checks the index count, evaluates the indexes left to right and checks their bounds; the
     // element's array.
     ArrayObject& locateElement(ArrayAccessAST* node, IndexKeys& keys);
-    int64_t checkedIndex(ArrayAccessAST* node, size_t i, const Value& value);
+    int64_t checkedIndex(ArrayAccessAST* node, size_t i, Num index);
     void checkIndexCount(ArrayAccessAST* node, const KUVType& type);
     double declaredSize(ArrayAccessAST* node, size_t dimension);
     // The element's cell; null when it holds no value (an error instead when checkInitialised).
@@ -224,6 +231,10 @@ private:
     void execIf(IfAST* node);
     void execFor(ForAST* node);
     void execWhile(WhileAST* node);
+    Num arithmetic(AST* node);
+    Num numericOperand(AST* node);
+    template <class NumberTest, class ValueTest>
+    bool compare(BinaryAST* node, NumberTest numberTest, ValueTest valueTest);
     bool testEquals(EqualsAST* node);
     bool testNotEquals(NotEqualsAST* node);
     bool testLessThan(LessThanAST* node);
