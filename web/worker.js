@@ -119,6 +119,9 @@
     kuvPost: function (json) {
       post(JSON.parse(json));
     },
+    kuvFail: function (reason) {
+      fail(reason);
+    },
     print: function () {},
     printErr: function () {},
   };

@@ -1,6 +1,6 @@
 // Imports of the WebAssembly worker (worker_main.cpp). worker.js supplies, on the module object,
 // kuvTakeMessage() (the next queued message in the engine's compact form, or null),
-// kuvWaitMessage() (a promise of the next one) and kuvPost(json).
+// kuvWaitMessage() (a promise of the next one), kuvPost(json) and kuvFail(reason).
 mergeInto(LibraryManager.library, {
   kuv_next_message__deps: ['malloc'],
   kuv_next_message: function () {
@@ -19,7 +19,13 @@ mergeInto(LibraryManager.library, {
         return;
       }
       Module['kuvWaitMessage']().then(function (text) {
-        wakeUp(store(text));
+        // The engine resumes inside this call; a failure that C++ cannot catch (the stack of
+        // a very deep recursion running out) surfaces here, not in the run's promise.
+        try {
+          wakeUp(store(text));
+        } catch (e) {
+          Module['kuvFail'](e);
+        }
       });
     });
   },
