@@ -162,6 +162,8 @@ Interpreter::Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options)
     : ast_(ast), root_(root), options_(std::move(options)) {
     intercepting_ = static_cast<bool>(options_.interceptor);
     armed_ = options_.interceptArmed ? options_.interceptArmed : &kAlwaysArmed;
+    // The compiled form makes no offers for expression nodes.
+    compiledMode_ = !intercepting_ || options_.interceptStatementsOnly;
 }
 
 void Interpreter::run() { visit(ast_); }
@@ -340,7 +342,10 @@ Value Interpreter::visitProgram(ProgramAST* node) {
     globalFrame_ = slots.data();
     {
         ActivationGuard guard(*this, &globals);
-        for (size_t i = 0; i < node->children.size(); ++i) visit(node->children[i]);
+        if (compiledMode_)
+            runBlock(*compileBlock(node->children));
+        else
+            for (size_t i = 0; i < node->children.size(); ++i) visit(node->children[i]);
         debugClosing(node, node->closingLine);
     }
     globals_ = nullptr;
@@ -435,16 +440,18 @@ constexpr bool isArithmeticKind(ASTKind k) {
     }
 }
 
-inline bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+using Num = Interpreter::Num;
 
-inline Interpreter::Num toNum(const Value& v) {
+KUV_ALWAYS_INLINE bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+
+KUV_ALWAYS_INLINE Interpreter::Num toNum(const Value& v) {
     return {isNumber(v) ? v.number() : std::numeric_limits<double>::quiet_NaN(), v.type()};
 }
 // Only for numbers, or for a value operation that fails on the class alone.
-inline Value toValue(Interpreter::Num n) { return Value(n.type, n.value); }
+KUV_ALWAYS_INLINE Value toValue(Interpreter::Num n) { return Value(n.type, n.value); }
 
 // A result of the left operand's class; a real must be finite.
-inline Interpreter::Num ofLeftClass(Interpreter::Num left, double result) {
+KUV_ALWAYS_INLINE Interpreter::Num ofLeftClass(Interpreter::Num left, double result) {
     if (left.type == KUVInteger::type()) return {result, left.type};
     if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
     return {result, KUVReal::type()};
@@ -454,7 +461,7 @@ inline Interpreter::Num byValues(Interpreter::Num l, Interpreter::Num r, Value (
     return toNum((toValue(l).*operation)(toValue(r)));
 }
 
-inline bool smallWhole(Interpreter::Num n, int64_t& out) {
+KUV_ALWAYS_INLINE bool smallWhole(Interpreter::Num n, int64_t& out) {
     if (!isNumberClass(n.type)) return false;
     if (!(n.value >= -9007199254740992.0 && n.value <= 9007199254740992.0)) return false;
     out = static_cast<int64_t>(n.value);
@@ -480,86 +487,110 @@ KUV_ALWAYS_INLINE Interpreter::Num Interpreter::numericOperand(AST* node) {
     }
 }
 
+namespace {
+// The arithmetic operations on two evaluated operands, shared by the tree walk and the compiled
+// form. `node` is the operator node, where a zero divisor is reported.
+struct PlusOp {
+    static Num apply(AST*, Num l, Num r) {
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value + r.value);
+        return byValues(l, r, &Value::add);
+    }
+};
+struct MinusOp {
+    static Num apply(AST*, Num l, Num r) {
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value - r.value);
+        return byValues(l, r, &Value::subtract);
+    }
+};
+struct MultiplyOp {
+    static Num apply(AST*, Num l, Num r) {
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value * r.value);
+        return byValues(l, r, &Value::multiply);
+    }
+};
+struct DivideOp {
+    static Num apply(AST* node, Num l, Num r) {
+        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
+            throw KUVError(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+        if (isNumberClass(l.type) && isNumberClass(r.type)) {
+            const double result = l.value / r.value;
+            if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
+            return {result, KUVReal::type()};
+        }
+        return byValues(l, r, &Value::divide);
+    }
+};
+struct IntegerDivideOp {
+    static Num apply(AST* node, Num l, Num r) {
+        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
+            throw KUVError(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
+        int64_t a, b;
+        if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
+            // Euclidean division in exact integers: the remainder is never negative.
+            int64_t q = a / b, rem = a % b;
+            if (rem < 0) q += b > 0 ? -1 : 1;
+            return {static_cast<double>(q), KUVInteger::type()};
+        }
+        return byValues(l, r, &Value::integerDivide);
+    }
+};
+struct ModOp {
+    static Num apply(AST* node, Num l, Num r) {
+        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
+            throw KUVError(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
+        int64_t a, b;
+        if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
+            int64_t rem = a % b;
+            if (rem < 0) rem += b < 0 ? -b : b;
+            return {static_cast<double>(rem), KUVInteger::type()};
+        }
+        return byValues(l, r, &Value::mod);
+    }
+};
+struct PowerOp {
+    static Num apply(AST*, Num l, Num r) { return byValues(l, r, &Value::exponent); }
+};
+inline Num plusSign(Num v) { return isNumberClass(v.type) ? v : toNum(toValue(v).unaryPlus()); }
+inline Num minusSign(Num v) {
+    if (isNumberClass(v.type)) return {-v.value, v.type};
+    return toNum(toValue(v).unaryMinus());
+}
+
+// The comparisons: doubles when both operands are numbers, else the left value's operation.
+#define KUV_COMPARISON_OP(Name, op, method)                                            \
+    struct Name {                                                                      \
+        static bool numbers(double a, double b) { return a op b; }                     \
+        static bool values(const Value& a, const Value& b) { return a.method(b); }     \
+    };
+KUV_COMPARISON_OP(EqualsOp, ==, equals)
+KUV_COMPARISON_OP(NotEqualsOp, !=, notEquals)
+KUV_COMPARISON_OP(LessThanOp, <, lessThan)
+KUV_COMPARISON_OP(GreaterThanOp, >, greaterThan)
+KUV_COMPARISON_OP(LessEqualsOp, <=, lessEqualsThan)
+KUV_COMPARISON_OP(GreaterEqualsOp, >=, greaterEqualsThan)
+#undef KUV_COMPARISON_OP
+}  // namespace
+
 Interpreter::Num Interpreter::arithmetic(AST* node) {
     switch (node->kind) {
-        case ASTKind::Plus: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value + r.value);
-            return byValues(l, r, &Value::add);
-        }
-        case ASTKind::Minus: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value - r.value);
-            return byValues(l, r, &Value::subtract);
-        }
-        case ASTKind::Multiplication: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value * r.value);
-            return byValues(l, r, &Value::multiply);
-        }
-        case ASTKind::RealDivision: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-            if (isNumberClass(l.type) && isNumberClass(r.type)) {
-                const double result = l.value / r.value;
-                if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
-                return {result, KUVReal::type()};
-            }
-            return byValues(l, r, &Value::divide);
-        }
-        case ASTKind::IntegerDivision: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-            int64_t a, b;
-            if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
-                // Euclidean division in exact integers: the remainder is never negative.
-                int64_t q = a / b, rem = a % b;
-                if (rem < 0) q += b > 0 ? -1 : 1;
-                return {static_cast<double>(q), KUVInteger::type()};
-            }
-            return byValues(l, r, &Value::integerDivide);
-        }
-        case ASTKind::Mod: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            if (isNumberClass(r.type) && r.value == 0) fail(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
-            int64_t a, b;
-            if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
-                int64_t rem = a % b;
-                if (rem < 0) rem += b < 0 ? -b : b;
-                return {static_cast<double>(rem), KUVInteger::type()};
-            }
-            return byValues(l, r, &Value::mod);
-        }
-        case ASTKind::Exponentiation: {
-            auto* n = static_cast<BinaryAST*>(node);
-            const Num l = numericOperand(n->left());
-            const Num r = numericOperand(n->right());
-            return byValues(l, r, &Value::exponent);
-        }
-        case ASTKind::UnaryPlus: {
-            const Num v = numericOperand(static_cast<UnaryAST*>(node)->target);
-            if (isNumberClass(v.type)) return v;
-            return toNum(toValue(v).unaryPlus());
-        }
-        case ASTKind::UnaryMinus: {
-            const Num v = numericOperand(static_cast<UnaryAST*>(node)->target);
-            if (isNumberClass(v.type)) return {-v.value, v.type};
-            return toNum(toValue(v).unaryMinus());
-        }
-        default:
-            throw KUVError(u"Program error: Not an arithmetic node");
+#define KUV_BINARY_CASE(Kind, Op)                                   \
+    case ASTKind::Kind: {                                           \
+        auto* n = static_cast<BinaryAST*>(node);                    \
+        const Num l = numericOperand(n->left());                    \
+        const Num r = numericOperand(n->right());                   \
+        return Op::apply(node, l, r);                               \
+    }
+        KUV_BINARY_CASE(Plus, PlusOp)
+        KUV_BINARY_CASE(Minus, MinusOp)
+        KUV_BINARY_CASE(Multiplication, MultiplyOp)
+        KUV_BINARY_CASE(RealDivision, DivideOp)
+        KUV_BINARY_CASE(IntegerDivision, IntegerDivideOp)
+        KUV_BINARY_CASE(Mod, ModOp)
+        KUV_BINARY_CASE(Exponentiation, PowerOp)
+#undef KUV_BINARY_CASE
+        case ASTKind::UnaryPlus: return plusSign(numericOperand(static_cast<UnaryAST*>(node)->target));
+        case ASTKind::UnaryMinus: return minusSign(numericOperand(static_cast<UnaryAST*>(node)->target));
+        default: throw KUVError(u"Program error: Not an arithmetic node");
     }
 }
 
@@ -575,8 +606,8 @@ Value Interpreter::visitExponentiation(ExponentiationAST* node) { return toValue
 
 // Comparisons give a truth value; `test…` is the same without making a value, for conditions.
 // Numbers are compared as doubles; anything else by the left value's operation.
-template <class NumberTest, class ValueTest>
-KUV_ALWAYS_INLINE bool Interpreter::compare(BinaryAST* node, NumberTest numberTest, ValueTest valueTest) {
+template <class Op>
+KUV_ALWAYS_INLINE bool Interpreter::compare(BinaryAST* node) {
     AST* leftNode = node->left();
     AST* rightNode = node->right();
     Value leftTemp, rightTemp;
@@ -607,23 +638,19 @@ KUV_ALWAYS_INLINE bool Interpreter::compare(BinaryAST* node, NumberTest numberTe
         else
             rv = &v;
     }
-    if (!lv && !rv) [[likely]] return numberTest(l.value, r.value);
-    return valueTest(lv ? *lv : toValue(l), rv ? *rv : toValue(r));
+    if (!lv && !rv) [[likely]] return Op::numbers(l.value, r.value);
+    return Op::values(lv ? *lv : toValue(l), rv ? *rv : toValue(r));
 }
 
-#define KUV_COMPARISON(Name, NodeType, op, method)                                                        \
-    bool Interpreter::test##Name(NodeType* node) {                                                        \
-        return compare(                                                                                   \
-            node, [](double a, double b) { return a op b; },                                              \
-            [](const Value& a, const Value& b) { return a.method(b); });                                  \
-    }                                                                                                     \
+#define KUV_COMPARISON(Name, NodeType)                                                                   \
+    bool Interpreter::test##Name(NodeType* node) { return compare<Name##Op>(node); }                     \
     Value Interpreter::visit##Name(NodeType* node) { return test##Name(node) ? kTrue : kFalse; }
-KUV_COMPARISON(Equals, EqualsAST, ==, equals)
-KUV_COMPARISON(NotEquals, NotEqualsAST, !=, notEquals)
-KUV_COMPARISON(LessThan, LessThanAST, <, lessThan)
-KUV_COMPARISON(GreaterThan, GreaterThanAST, >, greaterThan)
-KUV_COMPARISON(LessEquals, LessEqualsAST, <=, lessEqualsThan)
-KUV_COMPARISON(GreaterEquals, GreaterEqualsAST, >=, greaterEqualsThan)
+KUV_COMPARISON(Equals, EqualsAST)
+KUV_COMPARISON(NotEquals, NotEqualsAST)
+KUV_COMPARISON(LessThan, LessThanAST)
+KUV_COMPARISON(GreaterThan, GreaterThanAST)
+KUV_COMPARISON(LessEquals, LessEqualsAST)
+KUV_COMPARISON(GreaterEquals, GreaterEqualsAST)
 #undef KUV_COMPARISON
 
 Value Interpreter::visitAnd(AndAST* node) {
@@ -968,7 +995,7 @@ void Interpreter::callProcedure(ProcedureCallAST* call, const Callee& callee, Va
     for (size_t i = 0; i < n; ++i)
         if (!args[i].isNone()) slots[callee.parameterSlots[i]] = args[i].isArray() ? deepCopy(args[i]) : std::move(args[i]);
     offerDeclarations(callee);
-    runStatements(decl->statementList);
+    runBody(callee, decl->statementList);
     debugClosing(decl, decl->closingLine);
     // Write-back, from the last parameter to the first.
     for (size_t k = n; k-- > 0;) {
@@ -1015,12 +1042,7 @@ Value Interpreter::visitFunctionCall(FunctionCallAST* node) {
     for (size_t i = 0; i < n; ++i) args[i] = visit(node->args[i]);
     Callee& callee = calleeOf(node, node->resolvedSymbol, node->name, node->runtimeTarget);
     if (callee.declaration) return callUserFunction(node, callee, args.data(), n);
-    // Built-ins do not call back into the interpreter, so one argument vector serves them all.
-    builtinArgs_.clear();
-    for (size_t i = 0; i < n; ++i) builtinArgs_.push_back(std::move(args[i]));
-    Value result = callee.builtin->call(builtinArgs_, node->args);
-    if (result.isNone()) fail(*node, u"Η συνάρτηση '" + node->name + u"' δεν επιστρέφει κάποια τιμή");
-    return result;
+    return callBuiltin(node, callee, args.data(), n);
 }
 
 Value Interpreter::callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t argCount) {
@@ -1038,11 +1060,732 @@ Value Interpreter::callUserFunction(FunctionCallAST* call, const Callee& callee,
         const size_t n = std::min(argCount, callee.parameterSlots.size());
         for (size_t i = 0; i < n; ++i) frame.base()[callee.parameterSlots[i]] = std::move(args[i]);
         offerDeclarations(callee);
-        runStatements(decl->statementList);
+        runBody(callee, decl->statementList);
         debugClosing(decl, decl->closingLine);
     }
     if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
     return std::move(activation.returnValue);
+}
+
+// =============================================================================================
+// The compiled form
+//
+// When no interceptor asks for offers of expression nodes (a plain run, or a debugger that
+// pauses at statements only), each statement list runs in a compiled form, made the first time
+// the list runs: the visits above with the decisions taken once. Names are slots, the shape of
+// every operand is known, comparisons of statically numeric operands and all arithmetic pass
+// (number, class) pairs. Messages, positions, evaluation order, offers to the interceptor and
+// condition reports are those of the tree walk (the shared helpers make them); statements and
+// expressions without a compiled form (ΓΡΑΨΕ, ΔΙΑΒΑΣΕ, …) are handed to the tree walk.
+
+struct Interpreter::Expression {
+    explicit Expression(AST* n) : node(n) {}
+    virtual ~Expression() = default;
+    Expression(const Expression&) = delete;
+    Expression& operator=(const Expression&) = delete;
+    virtual Value eval(Interpreter& in) const = 0;
+    virtual Num num(Interpreter& in) const { return toNum(eval(in)); }
+    virtual bool test(Interpreter& in) const { return in.isTrue(eval(in)); }
+    AST* node;
+};
+
+struct Interpreter::Statement {
+    explicit Statement(AST* n) : node(n) {}
+    virtual ~Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    virtual void exec(Interpreter& in) const = 0;
+    AST* node;
+
+protected:
+    // The statement's visit offer, as `visit` makes it.
+    KUV_ALWAYS_INLINE void offer(Interpreter& in) const {
+        if (in.intercepting_ && *in.armed_) [[unlikely]] in.offer(node);
+    }
+};
+
+void Interpreter::runBlock(const Block& block) {
+    for (const Statement* statement : block) statement->exec(*this);
+}
+
+class Interpreter::Compiled {
+public:
+    explicit Compiled(Interpreter& in) : in_(in) {}
+
+    const Block* block(const ASTList& statements) {
+        auto compiled = std::make_unique<Block>();
+        compiled->reserve(statements.size());
+        for (AST* s : statements) compiled->push_back(statement(s));
+        blocks_.push_back(std::move(compiled));
+        return blocks_.back().get();
+    }
+
+private:
+    // ---- Operands: a variable or a literal read in place, anything else through its node.
+    struct Operand {
+        enum class Kind : uint8_t { Local, Global, Constant, Other } kind = Kind::Other;
+        size_t slot = 0;
+        Num constant{};
+        VariableAST* variable = nullptr;
+        const Expression* expression = nullptr;
+
+        KUV_ALWAYS_INLINE Num num(Interpreter& in) const {
+            switch (kind) {
+                case Kind::Local: return read(in, in.frame_[slot]);
+                case Kind::Global: return read(in, in.globalFrame_[slot]);
+                case Kind::Constant: return constant;
+                default: return expression->num(in);
+            }
+        }
+        KUV_ALWAYS_INLINE Num read(Interpreter& in, const Value& v) const {
+            if (v.isNone()) [[unlikely]] in.uninitialised(variable);
+            return toNum(v);
+        }
+    };
+
+    // ---- An array element: the array's slot and the compiled indexes.
+    struct Place {
+        ArrayAccessAST* node = nullptr;
+        bool global = false;
+        size_t slot = 0;
+        std::vector<Operand> indexes;
+        std::vector<double> sizes;  // the declared sizes; -1 where declaredSize must evaluate one
+
+        ArrayObject& locate(Interpreter& in, IndexKeys& keys) const {
+            const Value& v = (global ? in.globalFrame_ : in.frame_)[slot];
+            if (v.isNone()) throw KUVError(u"Program error: Array accessed without being initialized");
+            if (!v.isArray()) throw KUVError(u"Program error: Expected array access variable to be array");
+            ArrayObject& array = v.array();
+            in.checkIndexCount(node, *array.arrayType());
+            const size_t n = indexes.size();
+            keys.resize(n);
+            // Every index is evaluated before the first is checked.
+            if (n == 1) {
+                keys[0] = key(in, 0, indexes[0].num(in));
+            } else if (n == 2) {
+                const Num i0 = indexes[0].num(in);
+                const Num i1 = indexes[1].num(in);
+                keys[0] = key(in, 0, i0);
+                keys[1] = key(in, 1, i1);
+            } else {
+                InlineArray<Num, 4> values(n);
+                for (size_t i = 0; i < n; ++i) values[i] = indexes[i].num(in);
+                for (size_t i = 0; i < n; ++i) keys[i] = key(in, i, values[i]);
+            }
+            return array;
+        }
+        KUV_ALWAYS_INLINE int64_t key(Interpreter& in, size_t i, Num index) const {
+            if (isNumberClass(index.type) && index.value >= 1 && index.value <= sizes[i]) [[likely]]
+                return static_cast<int64_t>(index.value);
+            return in.checkedIndex(node, i, index);  // the full checks and their messages
+        }
+        const Value* cell(Interpreter& in) const {
+            IndexKeys keys;
+            const Value* cell = locate(in, keys).getValue(keys.span());
+            if (!cell) [[unlikely]]
+                in.fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
+                                   u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
+            return cell;
+        }
+    };
+
+    // ---- Expressions
+    struct Constant final : Expression {
+        Value value;
+        Constant(AST* n, Value v) : Expression(n), value(std::move(v)) {}
+        Value eval(Interpreter&) const override { return value; }
+        Num num(Interpreter&) const override { return toNum(value); }
+        bool test(Interpreter& in) const override { return in.isTrue(value); }
+    };
+    template <bool Global>
+    struct Variable final : Expression {
+        size_t slot;
+        Variable(VariableAST* n, size_t s) : Expression(n), slot(s) {}
+        KUV_ALWAYS_INLINE const Value& ref(Interpreter& in) const {
+            const Value& v = (Global ? in.globalFrame_ : in.frame_)[slot];
+            if (v.isNone()) [[unlikely]] in.uninitialised(static_cast<VariableAST*>(node));
+            return v;
+        }
+        Value eval(Interpreter& in) const override { return ref(in); }
+        Num num(Interpreter& in) const override { return toNum(ref(in)); }
+        bool test(Interpreter& in) const override { return in.isTrue(ref(in)); }
+    };
+    struct Element final : Expression {
+        Place place;
+        Element(AST* n, Place p) : Expression(n), place(std::move(p)) {}
+        Value eval(Interpreter& in) const override { return *place.cell(in); }
+        Num num(Interpreter& in) const override { return toNum(*place.cell(in)); }
+    };
+    template <class Op>
+    struct Arithmetic final : Expression {
+        Operand left, right;
+        Arithmetic(AST* n, Operand l, Operand r) : Expression(n), left(l), right(r) {}
+        Num num(Interpreter& in) const override {
+            const Num l = left.num(in);
+            const Num r = right.num(in);
+            return Op::apply(node, l, r);
+        }
+        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+    };
+    struct Sign final : Expression {
+        Operand target;
+        bool minus;
+        Sign(AST* n, Operand t, bool m) : Expression(n), target(t), minus(m) {}
+        Num num(Interpreter& in) const override {
+            const Num v = target.num(in);
+            return minus ? minusSign(v) : plusSign(v);
+        }
+        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+    };
+    // Both operands statically numbers (numeric literals, arithmetic, numeric variables and
+    // elements): compared as doubles.
+    template <class Op>
+    struct NumberComparison final : Expression {
+        Operand left, right;
+        NumberComparison(AST* n, Operand l, Operand r) : Expression(n), left(l), right(r) {}
+        bool test(Interpreter& in) const override {
+            const Num l = left.num(in);
+            const Num r = right.num(in);
+            if (!isNumberClass(l.type) || !isNumberClass(r.type)) [[unlikely]]
+                throw KUVError(u"Program error: Expected numbers to compare");
+            return Op::numbers(l.value, r.value);
+        }
+        Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
+    };
+    template <class Op>
+    struct ValueComparison final : Expression {
+        const Expression* left;
+        const Expression* right;
+        ValueComparison(AST* n, const Expression* l, const Expression* r) : Expression(n), left(l), right(r) {}
+        bool test(Interpreter& in) const override {
+            const Value l = left->eval(in);
+            const Value r = right->eval(in);
+            if (isNumber(l) && isNumber(r)) return Op::numbers(l.number(), r.number());
+            return Op::values(l, r);
+        }
+        Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
+    };
+    struct Logic final : Expression {
+        enum class Kind : uint8_t { And, Or, Not } kind;
+        const Expression* left;
+        const Expression* right;  // null for Not
+        Logic(AST* n, Kind k, const Expression* l, const Expression* r) : Expression(n), kind(k), left(l), right(r) {}
+        bool test(Interpreter& in) const override {
+            const bool l = left->test(in);
+            if (kind == Kind::Not) return !l;
+            const bool r = right->test(in);
+            return kind == Kind::And ? l && r : l || r;
+        }
+        Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
+    };
+    struct Call final : Expression {
+        std::vector<const Expression*> arguments;
+        Call(AST* n, std::vector<const Expression*> a) : Expression(n), arguments(std::move(a)) {}
+        Value eval(Interpreter& in) const override {
+            auto* call = static_cast<FunctionCallAST*>(node);
+            const size_t n = arguments.size();
+            InlineArray<Value, 4> values(n);
+            for (size_t i = 0; i < n; ++i) values[i] = arguments[i]->eval(in);
+            Callee& callee = in.calleeOf(call, call->resolvedSymbol, call->name, call->runtimeTarget);
+            if (callee.declaration) return in.callUserFunction(call, callee, values.data(), n);
+            return in.callBuiltin(call, callee, values.data(), n);
+        }
+    };
+    struct WalkExpression final : Expression {
+        using Expression::Expression;
+        Value eval(Interpreter& in) const override { return in.visit(node); }
+    };
+
+    // ---- Statements
+    template <bool Global>
+    struct AssignVariable final : Statement {
+        size_t slot;
+        const Expression* source;
+        AssignVariable(AST* n, size_t s, const Expression* e) : Statement(n), slot(s), source(e) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            Value value = source->eval(in);
+            (Global ? in.globalFrame_ : in.frame_)[slot] = std::move(value);
+        }
+    };
+    template <bool Global>
+    struct AssignNumber final : Statement {  // the source is arithmetic
+        size_t slot;
+        const Expression* source;
+        AssignNumber(AST* n, size_t s, const Expression* e) : Statement(n), slot(s), source(e) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            const Num value = source->num(in);
+            (Global ? in.globalFrame_ : in.frame_)[slot] = toValue(value);
+        }
+    };
+    struct AssignResult final : Statement {
+        const Expression* source;
+        AssignResult(AST* n, const Expression* e) : Statement(n), source(e) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            Value value = source->eval(in);
+            // Φ ← … inside Φ sets the running call's result.
+            in.current_->returnValue = std::move(value);
+        }
+    };
+    struct AssignElement final : Statement {
+        Place place;
+        const Expression* source;
+        AssignElement(AST* n, Place p, const Expression* e) : Statement(n), place(std::move(p)), source(e) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            Value value = source->eval(in);  // the right side first, then the indexes
+            IndexKeys keys;
+            place.locate(in, keys).changeValue(keys.span(), std::move(value));
+        }
+    };
+    struct If final : Statement {
+        struct Branch {
+            IfAST* node;
+            const Expression* condition;
+            const Block* statements;
+        };
+        std::vector<Branch> branches;
+        const Block* otherwise = nullptr;
+        explicit If(AST* n) : Statement(n) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            for (size_t i = 0;; ++i) {
+                const Branch& branch = branches[i];
+                const bool holds = branch.condition->test(in);
+                in.reportCondition(branch.node, holds);
+                if (holds) {
+                    in.runBlock(*branch.statements);
+                    break;
+                }
+                if (i + 1 < branches.size()) {
+                    // The next branch's own visit: a pause offer at its line.
+                    if (in.intercepting_ && *in.armed_)
+                        in.options_.interceptor(branches[i + 1].node, in.current_, in.debugDepth_, std::nullopt);
+                    continue;
+                }
+                if (otherwise) in.runBlock(*otherwise);
+                break;
+            }
+            in.debugClosing(node, static_cast<IfAST*>(node)->closingLine);
+        }
+    };
+    template <bool Global>
+    struct For final : Statement {
+        size_t slot;
+        const Expression* start;
+        const Expression* end;
+        const Expression* step;
+        const Block* body;
+        For(AST* n, size_t s, const Expression* a, const Expression* b, const Expression* c, const Block* d)
+            : Statement(n), slot(s), start(a), end(b), step(c), body(d) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            auto* loop = static_cast<ForAST*>(node);
+            auto* counter = static_cast<VariableAST*>(loop->counter);
+            Value first = start->eval(in);
+            Value last = end->eval(in);
+            Value increment = step->eval(in);
+            // The counter's slot stays where it is for the whole loop (frames never move).
+            Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];
+            value = first;
+            if (increment.isNumber() && increment.number() == 0)
+                in.fail(*loop->step,
+                        u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.");
+            const bool upward = increment.number() > 0;
+            const bool numericEnd = isNumber(last);
+            const bool integerStep = increment.isNumber();
+            for (;;) {
+                in.debugCheckpoint(loop);
+                if (value.isNone()) [[unlikely]] in.uninitialised(counter);
+                const bool test = numericEnd && isNumber(value)
+                                      ? (upward ? value.number() <= last.number() : value.number() >= last.number())
+                                      : (upward ? value.lessEqualsThan(last) : value.greaterEqualsThan(last));
+                in.reportCondition(loop, test);
+                if (!test) {
+                    in.debugClosing(loop, loop->closingLine);
+                    break;
+                }
+                in.runBlock(*body);
+                in.debugClosing(loop, loop->closingLine);
+                if (value.isNone()) [[unlikely]] in.uninitialised(counter);
+                value = value.type() == KUVInteger::type() && integerStep
+                            ? KUVInteger::make(value.number() + increment.number())
+                            : value.add(increment);
+            }
+        }
+    };
+    struct While final : Statement {
+        const Expression* condition;
+        const Block* body;
+        While(AST* n, const Expression* c, const Block* b) : Statement(n), condition(c), body(b) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            auto* loop = static_cast<WhileAST*>(node);
+            for (;;) {
+                in.debugCheckpoint(loop);
+                const bool holds = condition->test(in);
+                in.reportCondition(loop, holds);
+                if (!holds) {
+                    in.debugClosing(loop, loop->closingLine);
+                    break;
+                }
+                in.runBlock(*body);
+                in.debugClosing(loop, loop->closingLine);
+            }
+        }
+    };
+    struct Repeat final : Statement {
+        const Expression* condition;
+        bool truthValued;  // a comparison or ΚΑΙ / Η / ΟΧΙ: its test is the whole answer
+        const Block* body;
+        Repeat(AST* n, const Expression* c, bool t, const Block* b) : Statement(n), condition(c), truthValued(t), body(b) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            auto* loop = static_cast<RepeatAST*>(node);
+            in.debugCheckpoint(loop);
+            const int conditionLine = loop->condition->start.linePosition;
+            for (;;) {
+                in.runBlock(*body);
+                in.debugCheckpoint(loop, conditionLine);
+                bool ends;
+                if (truthValued) {
+                    ends = condition->test(in);
+                } else {
+                    const Value value = condition->eval(in);
+                    ends = !(value.type() == KUVBoolean::type() && !value.boolean());
+                }
+                in.reportCondition(loop, ends, conditionLine);
+                if (ends) break;
+            }
+        }
+    };
+    struct ProcedureCall final : Statement {
+        struct Argument {
+            enum class Kind : uint8_t { Expression, Variable, Element } kind = Kind::Expression;
+            bool global = false;
+            bool constant = false;
+            size_t slot = 0;
+            const Interpreter::Expression* expression = nullptr;
+        };
+        std::vector<Argument> arguments;
+        explicit ProcedureCall(AST* n) : Statement(n) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            auto* call = static_cast<ProcedureCallAST*>(node);
+            auto* symbol = call->resolvedSymbol ? call->resolvedSymbol->as<ProcedureSymbol>() : nullptr;
+            if (!symbol) throw KUVError(u"Program error: Procedure " + call->name + u" has no declaration");
+            Callee& callee = in.calleeOf(call, symbol, call->name, call->runtimeTarget);
+            if (!callee.declaration || !callee.declaration->is<ProcedureDeclarationAST>())
+                throw KUVError(u"Program error: Procedure " + call->name + u" has no declaration");
+            const size_t n = arguments.size();
+            InlineArray<Value, 4> values(n);
+            InlineArray<WriteBack, 4> targets(n);
+            for (size_t i = 0; i < n; ++i) {
+                const Argument& a = arguments[i];
+                switch (a.kind) {
+                    case Argument::Kind::Variable:
+                        values[i] = (a.global ? in.globalFrame_ : in.frame_)[a.slot];  // no value: nothing is bound
+                        if (!a.constant) targets[i] = {WriteBack::Kind::Variable, call->args[i]};
+                        break;
+                    case Argument::Kind::Element:
+                        values[i] = in.readElement(static_cast<ArrayAccessAST*>(call->args[i]), false);
+                        targets[i] = {WriteBack::Kind::Element, call->args[i]};
+                        break;
+                    case Argument::Kind::Expression:
+                        values[i] = a.expression->eval(in);
+                        break;
+                }
+            }
+            in.callProcedure(call, callee, values.data(), targets.data(), n);
+        }
+    };
+    struct WalkStatement final : Statement {
+        using Statement::Statement;
+        void exec(Interpreter& in) const override { in.visit(node); }  // the visit makes the offer
+    };
+
+    // ---- Compilation
+    template <class T, class... Args>
+    T* makeExpression(Args&&... args) {
+        auto node = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = node.get();
+        expressions_.push_back(std::move(node));
+        return raw;
+    }
+    template <class T, class... Args>
+    T* makeStatement(Args&&... args) {
+        auto node = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = node.get();
+        statements_.push_back(std::move(node));
+        return raw;
+    }
+
+    static VariableSymbol* variableSymbol(KUVSymbol* symbol) { return symbol ? symbol->as<VariableSymbol>() : nullptr; }
+    bool isGlobal(SymbolScope* scope) const { return scope == in_.programScope_; }
+
+    // Ψευδογλώσσα variables whose class the first value read decides may hold text whatever
+    // their declaration says.
+    bool readsAnyClass(const std::u16string& name) const {
+        return in_.options_.autoReadVariables && in_.options_.autoReadVariables->count(toUpperCaseNormalizedGreek(name));
+    }
+    static bool isNumericType(const KUVType* type) { return type == KUVInteger::type() || type == KUVReal::type(); }
+
+    // Whether the expression's value is a number whenever it has one.
+    bool isNumeric(AST* node) const {
+        if (isArithmeticKind(node->kind)) return true;
+        switch (node->kind) {
+            case ASTKind::IntegerConstant:
+            case ASTKind::RealConstant:
+                return true;
+            case ASTKind::Variable: {
+                auto* variable = static_cast<VariableAST*>(node);
+                VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
+                return symbol && isNumericType(symbol->type.get()) && !readsAnyClass(variable->name);
+            }
+            case ASTKind::ArrayAccess: {
+                auto* element = static_cast<ArrayAccessAST*>(node);
+                VariableSymbol* symbol = variableSymbol(element->resolvedSymbol);
+                return symbol && symbol->type && symbol->type->isArrayType() &&
+                       isNumericType(symbol->type->componentType) && !readsAnyClass(element->array->name);
+            }
+            default:
+                return false;
+        }
+    }
+
+    Operand operand(AST* node) {
+        Operand o;
+        if (node->kind == ASTKind::Variable) {
+            auto* variable = static_cast<VariableAST*>(node);
+            if (VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol)) {
+                o.kind = isGlobal(variable->resolvedScope) ? Operand::Kind::Global : Operand::Kind::Local;
+                o.slot = static_cast<size_t>(symbol->slot);
+                o.variable = variable;
+                return o;
+            }
+        } else if (isConstantKind(node->kind)) {
+            o.kind = Operand::Kind::Constant;
+            o.constant = toNum(static_cast<ConstantAST*>(node)->value);
+            return o;
+        }
+        o.expression = expression(node);
+        return o;
+    }
+
+    std::optional<Place> place(ArrayAccessAST* node) {
+        VariableSymbol* symbol = variableSymbol(node->resolvedSymbol);
+        if (!symbol || !symbol->type || !symbol->type->isArrayType()) return std::nullopt;
+        Place p;
+        p.node = node;
+        p.global = isGlobal(node->resolvedScope);
+        p.slot = static_cast<size_t>(symbol->slot);
+        for (AST* index : node->accessors) p.indexes.push_back(operand(index));
+        for (size_t i = 0; i < node->accessors.size(); ++i)
+            p.sizes.push_back(i < symbol->type->dimensionLength.size() ? symbol->type->dimensionLength[i] : -1);
+        return p;
+    }
+
+    const Expression* expression(AST* node) {
+        switch (node->kind) {
+            case ASTKind::IntegerConstant:
+            case ASTKind::RealConstant:
+            case ASTKind::StringConstant:
+            case ASTKind::True:
+            case ASTKind::False:
+                return makeExpression<Constant>(node, static_cast<ConstantAST*>(node)->value);
+            case ASTKind::Variable: {
+                auto* variable = static_cast<VariableAST*>(node);
+                VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
+                if (!symbol) break;
+                const auto slot = static_cast<size_t>(symbol->slot);
+                if (isGlobal(variable->resolvedScope)) return makeExpression<Variable<true>>(variable, slot);
+                return makeExpression<Variable<false>>(variable, slot);
+            }
+            case ASTKind::ArrayAccess:
+                if (auto p = place(static_cast<ArrayAccessAST*>(node))) return makeExpression<Element>(node, std::move(*p));
+                break;
+#define KUV_ARITHMETIC(Kind, Op) \
+    case ASTKind::Kind:          \
+        return makeExpression<Arithmetic<Op>>(node, operand(static_cast<BinaryAST*>(node)->left()), operand(static_cast<BinaryAST*>(node)->right()));
+                KUV_ARITHMETIC(Plus, PlusOp)
+                KUV_ARITHMETIC(Minus, MinusOp)
+                KUV_ARITHMETIC(Multiplication, MultiplyOp)
+                KUV_ARITHMETIC(RealDivision, DivideOp)
+                KUV_ARITHMETIC(IntegerDivision, IntegerDivideOp)
+                KUV_ARITHMETIC(Mod, ModOp)
+                KUV_ARITHMETIC(Exponentiation, PowerOp)
+#undef KUV_ARITHMETIC
+            case ASTKind::UnaryPlus:
+            case ASTKind::UnaryMinus:
+                return makeExpression<Sign>(node, operand(static_cast<UnaryAST*>(node)->target),
+                                            node->kind == ASTKind::UnaryMinus);
+#define KUV_COMPARE(Kind, Op)                                                                     \
+    case ASTKind::Kind: {                                                                         \
+        auto* b = static_cast<BinaryAST*>(node);                                                  \
+        if (isNumeric(b->left()) && isNumeric(b->right()))                                        \
+            return makeExpression<NumberComparison<Op>>(node, operand(b->left()), operand(b->right())); \
+        return makeExpression<ValueComparison<Op>>(node, expression(b->left()), expression(b->right())); \
+    }
+                KUV_COMPARE(Equals, EqualsOp)
+                KUV_COMPARE(NotEquals, NotEqualsOp)
+                KUV_COMPARE(LessThan, LessThanOp)
+                KUV_COMPARE(GreaterThan, GreaterThanOp)
+                KUV_COMPARE(LessEquals, LessEqualsOp)
+                KUV_COMPARE(GreaterEquals, GreaterEqualsOp)
+#undef KUV_COMPARE
+            case ASTKind::And:
+            case ASTKind::Or: {
+                auto* b = static_cast<BinaryAST*>(node);
+                return makeExpression<Logic>(node, node->kind == ASTKind::And ? Logic::Kind::And : Logic::Kind::Or,
+                                             expression(b->left()), expression(b->right()));
+            }
+            case ASTKind::Not:
+                return makeExpression<Logic>(node, Logic::Kind::Not, expression(static_cast<NotAST*>(node)->target), nullptr);
+            case ASTKind::FunctionCall: {
+                std::vector<const Expression*> arguments;
+                for (AST* a : static_cast<FunctionCallAST*>(node)->args) arguments.push_back(expression(a));
+                return makeExpression<Call>(node, std::move(arguments));
+            }
+            default:
+                break;
+        }
+        return makeExpression<WalkExpression>(node);
+    }
+
+    static bool isTruthValued(ASTKind k) {
+        switch (k) {
+            case ASTKind::Equals:
+            case ASTKind::NotEquals:
+            case ASTKind::LessThan:
+            case ASTKind::GreaterThan:
+            case ASTKind::LessEquals:
+            case ASTKind::GreaterEquals:
+            case ASTKind::And:
+            case ASTKind::Or:
+            case ASTKind::Not:
+            case ASTKind::True:
+            case ASTKind::False:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    const Statement* statement(AST* node) {
+        switch (node->kind) {
+            case ASTKind::Assignment: {
+                auto* assignment = static_cast<AssignmentAST*>(node);
+                AST* target = assignment->left();
+                AST* source = assignment->right();
+                if (target->kind == ASTKind::Variable) {
+                    auto* variable = static_cast<VariableAST*>(target);
+                    if (variable->resolvedSymbol && variable->resolvedSymbol->is<FunctionSymbol>())
+                        return makeStatement<AssignResult>(node, expression(source));
+                    VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
+                    if (!symbol) break;
+                    const auto slot = static_cast<size_t>(symbol->slot);
+                    const bool global = isGlobal(variable->resolvedScope);
+                    const Expression* e = expression(source);
+                    if (isArithmeticKind(source->kind)) {
+                        if (global) return makeStatement<AssignNumber<true>>(node, slot, e);
+                        return makeStatement<AssignNumber<false>>(node, slot, e);
+                    }
+                    if (global) return makeStatement<AssignVariable<true>>(node, slot, e);
+                    return makeStatement<AssignVariable<false>>(node, slot, e);
+                }
+                if (target->kind == ASTKind::ArrayAccess) {
+                    auto p = place(static_cast<ArrayAccessAST*>(target));
+                    if (!p) break;
+                    return makeStatement<AssignElement>(node, std::move(*p), expression(source));
+                }
+                break;
+            }
+            case ASTKind::If: {
+                auto* compiled = makeStatement<If>(node);
+                IfAST* last = nullptr;
+                for (IfAST* branch = static_cast<IfAST*>(node); branch; branch = branch->next) {
+                    compiled->branches.push_back({branch, expression(branch->condition), block(branch->statementList)});
+                    last = branch;
+                }
+                if (last->hasElse()) compiled->otherwise = block(last->elseStatements);
+                return compiled;
+            }
+            case ASTKind::For: {
+                auto* loop = static_cast<ForAST*>(node);
+                auto* counter = loop->counter->as<VariableAST>();
+                VariableSymbol* symbol = counter ? variableSymbol(counter->resolvedSymbol) : nullptr;
+                if (!symbol) break;
+                const auto slot = static_cast<size_t>(symbol->slot);
+                const Expression* start = expression(loop->startValue);
+                const Expression* end = expression(loop->endValue);
+                const Expression* step = expression(loop->step);
+                const Block* body = block(loop->statementList);
+                if (isGlobal(counter->resolvedScope)) return makeStatement<For<true>>(node, slot, start, end, step, body);
+                return makeStatement<For<false>>(node, slot, start, end, step, body);
+            }
+            case ASTKind::While: {
+                auto* loop = static_cast<WhileAST*>(node);
+                return makeStatement<While>(node, expression(loop->condition), block(loop->statementList));
+            }
+            case ASTKind::Repeat: {
+                auto* loop = static_cast<RepeatAST*>(node);
+                return makeStatement<Repeat>(node, expression(loop->condition), isTruthValued(loop->condition->kind),
+                                             block(loop->statementList));
+            }
+            case ASTKind::ProcedureCall: {
+                auto* call = static_cast<ProcedureCallAST*>(node);
+                auto* compiled = makeStatement<ProcedureCall>(node);
+                for (AST* arg : call->args) {
+                    ProcedureCall::Argument a;
+                    if (auto* variable = arg->as<VariableAST>(); variable && variableSymbol(variable->resolvedSymbol)) {
+                        VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
+                        a.kind = ProcedureCall::Argument::Kind::Variable;
+                        a.global = isGlobal(variable->resolvedScope);
+                        a.slot = static_cast<size_t>(symbol->slot);
+                        a.constant = symbol->isConstant;
+                    } else if (arg->kind == ASTKind::ArrayAccess) {
+                        a.kind = ProcedureCall::Argument::Kind::Element;
+                    } else {
+                        a.expression = expression(arg);
+                    }
+                    compiled->arguments.push_back(a);
+                }
+                return compiled;
+            }
+            default:
+                break;
+        }
+        return makeStatement<WalkStatement>(node);
+    }
+
+    Interpreter& in_;
+    std::vector<std::unique_ptr<Expression>> expressions_;
+    std::vector<std::unique_ptr<Statement>> statements_;
+    std::vector<std::unique_ptr<Block>> blocks_;
+};
+
+Interpreter::~Interpreter() = default;
+
+const Interpreter::Block* Interpreter::compileBlock(const ASTList& statements) {
+    if (!compiled_) compiled_ = std::make_unique<Compiled>(*this);
+    return compiled_->block(statements);
+}
+
+void Interpreter::runBody(const Callee& callee, const ASTList& statements) {
+    if (!compiledMode_) return runStatements(statements);
+    if (!callee.body) callee.body = compileBlock(statements);
+    runBlock(*callee.body);
+}
+
+Value Interpreter::callBuiltin(FunctionCallAST* node, const Callee& callee, Value* args, size_t n) {
+    // Built-ins do not call back into the interpreter, so one argument vector serves them all.
+    builtinArgs_.clear();
+    for (size_t i = 0; i < n; ++i) builtinArgs_.push_back(std::move(args[i]));
+    Value result = callee.builtin->call(builtinArgs_, node->args);
+    if (result.isNone()) fail(*node, u"Η συνάρτηση '" + node->name + u"' δεν επιστρέφει κάποια τιμή");
+    return result;
 }
 
 // ---------------------------------------------------------------------------------------------

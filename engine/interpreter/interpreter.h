@@ -54,6 +54,9 @@ public:
         u"Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)";
 
     Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options);
+    ~Interpreter();
+    Interpreter(const Interpreter&) = delete;
+    Interpreter& operator=(const Interpreter&) = delete;
 
     // Runs the program to its end; the first error passes out unchanged.
     void run();
@@ -122,6 +125,15 @@ private:
         AST* node = nullptr;  // the VariableAST or ArrayAccessAST argument
     };
 
+    // The compiled form of statement lists (see interpreter.cpp), used whenever no interceptor
+    // asks for offers of expression nodes.
+    class Compiled;
+    struct Statement;
+    struct Expression;
+    using Block = std::vector<const Statement*>;
+    const Block* compileBlock(const ASTList& statements);
+    void runBlock(const Block& block);
+
     // What a call node resolves to, found at its first call and kept on the node.
     struct Callee {
         AST* declaration = nullptr;           // user subprogram
@@ -134,6 +146,7 @@ private:
         std::vector<std::pair<size_t, TypeRef>> arraySlots;
         std::vector<size_t> parameterSlots;  // header order
         ASTList declarationNodes;            // constant and variable declarations, for the interceptor
+        mutable const Block* body = nullptr;  // the compiled statements, made at the first call
     };
     Callee& calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache);
 
@@ -233,8 +246,8 @@ private:
     void execWhile(WhileAST* node);
     Num arithmetic(AST* node);
     Num numericOperand(AST* node);
-    template <class NumberTest, class ValueTest>
-    bool compare(BinaryAST* node, NumberTest numberTest, ValueTest valueTest);
+    template <class Op>
+    bool compare(BinaryAST* node);
     bool testEquals(EqualsAST* node);
     bool testNotEquals(NotEqualsAST* node);
     bool testLessThan(LessThanAST* node);
@@ -243,6 +256,8 @@ private:
     bool testGreaterEquals(GreaterEqualsAST* node);
 
     Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
+    Value callBuiltin(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
+    void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
     void enterCall(AST* call);
     AST* declarationOf(const KUVSymbol* symbol) const;
@@ -264,6 +279,8 @@ private:
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
+    bool compiledMode_ = false;
+    std::unique_ptr<Compiled> compiled_;
     const bool* armed_ = nullptr;
     std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
     std::unordered_map<const KUVSymbol*, AST*> declarations_;              // subprogram symbol → node
