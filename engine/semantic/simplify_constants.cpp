@@ -3,6 +3,7 @@
 #include "core/folding.h"
 #include "core/text.h"
 #include "semantic/analysis_limits.h"
+#include "semantic/type_checker.h"
 #include "symbol/symbol.h"
 
 namespace kuv {
@@ -82,19 +83,24 @@ Folded SimplifyConstants::visitFunctionDeclaration(FunctionDeclarationAST* node)
 
 Folded SimplifyConstants::visitConstantDeclaration(ConstantDeclarationAST* node) {
     const Folded folded = visit(node->expression);
-    if (folded.state == Folded::State::None)
-        throw KUVError(*node->expression, u"Περίμενα σταθερή έκφραση στη δήλωση σταθεράς");
-    // A deferred expression leaves the constant without value and type: the type checker reports
-    // the expression when it reaches this declaration, before anything can use the constant.
+    if (folded.isDeferred()) reportDeferred(node->expression);
+    if (!folded.isKnown()) throw KUVError(*node->expression, u"Περίμενα σταθερή έκφραση στη δήλωση σταθεράς");
     node->value = folded.value;
-    node->type = folded.isKnown() ? folded.value.type() : nullptr;
+    node->type = folded.value.type();
     if (localScope_) {
         auto symbol = std::make_shared<VariableSymbol>(node->variable->name, scalarTypeRef(node->type), true);
         symbol->inheritPositionFrom(*node->variable);
         localScope_->insert(symbol);
-        if (folded.isKnown()) localScope_->changeValue(node->variable->name, folded.value);
+        localScope_->changeValue(node->variable->name, folded.value);
     }
     return Folded::none();
+}
+
+void SimplifyConstants::reportDeferred(AST* expression) {
+    // Made only of literals, this block's constants and built-in calls, but of the wrong types:
+    // the type checker's message for it, now. (If it finds nothing, the caller reports the
+    // expression as not constant.)
+    if (localScope_) TypeChecker::checkConstantExpression(expression, *localScope_);
 }
 
 Folded SimplifyConstants::visitVariableDeclaration(VariableDeclarationAST* node) { return sequence(node); }
@@ -107,6 +113,7 @@ Folded SimplifyConstants::visitArray(ArrayAST* node) {
     // Filled afresh, so the list holds exactly one number per dimension.
     node->dimensionLengthNumbers.clear();
     for (size_t i = 0; i < sizes.size(); ++i) {
+        if (sizes[i].isDeferred()) reportDeferred(node->dimensionLength[i]);
         if (!sizes[i].isKnown())
             throw KUVError(*node->dimensionLength[i], u"Περίμενα σταθερή έκφραση για διάσταση " +
                                                           u16(std::to_string(i + 1)) + u" του πίνακα");

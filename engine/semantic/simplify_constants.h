@@ -19,8 +19,9 @@ namespace kuv {
 
 // What folding a node gives: a known value, nothing (not a constant expression), or "deferred":
 // the expression is ill-formed in a way that a later pass reports with its own message (an
-// operand of a kind the operator does not take, a built-in called with the wrong arguments),
-// so this pass must neither call it constant nor complain that it is not.
+// operand of a kind the operator does not take, a built-in called with the wrong arguments).
+// In a statement that pass reports it in its turn; in a constant or an array size this pass
+// asks the type checker for that message at once, rather than calling it not constant.
 struct Folded {
     enum class State : uint8_t { None, Known, Deferred };
     State state = State::None;
@@ -54,6 +55,7 @@ private:
     Folded comparison(BinaryAST* node);
     Folded logical(BinaryAST* node);
     Folded sequence(AST* node);
+    void reportDeferred(AST* expression);
 
     ProgramAST* ast_;
     SymbolScope& baseScope_;

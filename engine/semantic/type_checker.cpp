@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/folding.h"
+#include "core/text.h"
 #include "semantic/analysis_limits.h"
 #include "symbol/symbol.h"
 
@@ -92,6 +93,15 @@ const KUVType* TypeChecker::typeOf(AST* expression, SymbolScope& scope) {
     }
     currentScope_ = previous;
     return type;
+}
+
+void TypeChecker::checkConstantExpression(AST* expression, SymbolScope& scope) {
+    SymbolScope* root = &scope;
+    while (root->getParent()) root = root->getParent();
+    AstContext unused;
+    TypeChecker checker(nullptr, *root, unused);
+    checker.rewriteLiterals_ = false;
+    checker.typeOf(expression, scope);
 }
 
 AST* TypeChecker::applyPromotion(AST* node, const KUVType* to) {
@@ -221,11 +231,13 @@ const KUVType* TypeChecker::binary(BinaryAST* node, Operation operation, const K
     // so its value stays an integer at run time.
     if (m.promoteLeft) {
         left = m.promoteLeft;
-        if (node->left()->is<IntegerConstantAST>()) node->setLeft(applyPromotion(node->left(), m.promoteLeft));
+        if (rewriteLiterals_ && node->left()->is<IntegerConstantAST>())
+            node->setLeft(applyPromotion(node->left(), m.promoteLeft));
     }
     if (m.promoteRight) {
         right = m.promoteRight;
-        if (node->right()->is<IntegerConstantAST>()) node->setRight(applyPromotion(node->right(), m.promoteRight));
+        if (rewriteLiterals_ && node->right()->is<IntegerConstantAST>())
+            node->setRight(applyPromotion(node->right(), m.promoteRight));
     }
     if (!has(left, operation))
         throw KUVError(*node, u"Δεν μπορώ να πραγματοποιήσω την πράξη με τελεστέους τύπου " + name(left));
@@ -305,8 +317,13 @@ const KUVType* TypeChecker::visitUnaryMinus(UnaryMinusAST* node) { return unary(
 const KUVType* TypeChecker::visitFunctionCall(FunctionCallAST* node) {
     KUVSymbol* symbol = currentScope_->resolve(node->name);
     const auto* function = symbol ? symbol->as<FunctionSymbol>() : nullptr;
-    if (!function || function->args.size() != node->args.size())
-        throw KUVError(*node, u"Program error: Call of " + node->name + u" was not checked by symbol building");
+    if (!function) throw KUVError(*node, u"Program error: Call of " + node->name + u" was not checked by symbol building");
+    // Symbol building reports this first, except in constant expressions checked on their own.
+    if (function->args.size() != node->args.size()) {
+        const size_t n = function->args.size();
+        throw KUVError(*node, u"Περίμενα " + u16(std::to_string(n)) + (n == 1 ? u" παράμετρο" : u" παραμέτρους") +
+                                  u" συνάρτησης αλλά έλαβα " + u16(std::to_string(node->args.size())));
+    }
     // Built-in only when it is the very symbol the root holds: a program function of the same
     // name hides the built-in and takes its arguments strictly.
     const SymbolRef* rootSymbol = builtInScope_.scope.get(node->name);

@@ -35,6 +35,12 @@ public:
     // tests); raises the same errors as the pass.
     const KUVType* typeOf(AST* expression, SymbolScope& scope);
 
+    // Checks a constant expression (of a ΣΤΑΘΕΡΕΣ line or an array size) that the constant pass
+    // could not fold because of its types, against the constant pass's `scope`, and raises the
+    // message this pass would give it. Changes nothing in the tree. Returns when it finds nothing
+    // to report.
+    static void checkConstantExpression(AST* expression, SymbolScope& scope);
+
     // The node that replaces `node` when it must have type `to` (an integer literal becomes a
     // real literal); fails with "Δεν είναι δυνατή η μετατροπή του τύπου σε {type}" otherwise.
     AST* applyPromotion(AST* node, const KUVType* to);
@@ -52,6 +58,7 @@ private:
     AstContext& context_;
     SymbolScope* currentScope_;
     SymbolScope& builtInScope_;
+    bool rewriteLiterals_ = true;  // off for checkConstantExpression
     bool throwOnIOVisit_ = false;
     std::u16string throwOnIOVisitErrorMessageSuffix_;
     std::unordered_set<std::u16string> activeForCounters_;  // folded counter names

@@ -130,8 +130,8 @@ TEST(SimplifyConstants, Errors) {
          "Περίμενα σταθερή έκφραση για διάσταση 1 του πίνακα", "Ν", 2},
         {"second size not constant", program("ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ, Α[3, Χ + 1]\n", ""),
          "Περίμενα σταθερή έκφραση για διάσταση 2 του πίνακα", "+"},
-        {"size of a kind no operator takes", program("ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α['α' + 1]\n", ""),
-         "Περίμενα σταθερή έκφραση για διάσταση 1 του πίνακα", "+"},
+        {"size not constant, through a built-in", program("ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ, Α[Α_Μ(Χ)]\n", ""),
+         "Περίμενα σταθερή έκφραση για διάσταση 1 του πίνακα", "Α_Μ"},
         {"built-in error only means not constant", program("ΣΤΑΘΕΡΕΣ\n  Κ = Τ_Ρ(-1)\n", ""),
          "Περίμενα σταθερή έκφραση στη δήλωση σταθεράς", "Τ_Ρ"},
         {"program function", program("ΣΤΑΘΕΡΕΣ\n  Κ = Φ(1)\n", "",
@@ -183,6 +183,20 @@ TEST(SimplifyConstants, Errors) {
          "Περίμενα τον δεξιό τελεστέο να είναι τύπου Λογική, αλλά έλαβα μη συμβατό τύπο Ακέραια", "ΚΑΙ"},
         {"constant from a built-in given a string", program("ΣΤΑΘΕΡΕΣ\n  Κ = ΗΜ('α')\n", ""),
          "Περίμενα την παράμετρο 'μοίρες' να είναι τύπου Πραγματική, αλλά έλαβα μη συμβατό τύπο Χαρακτήρες", "'α'"},
+        // The same in array sizes, which type checking does not otherwise look at.
+        {"size of a kind no operator takes", program("ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α['α' + 1]\n", ""),
+         "Περίμενα οι τελεστέοι να είναι του ίδιου τύπου, αλλά έλαβα μη συμβατούς τύπους Χαρακτήρες και Ακέραια", "+"},
+        {"size from an ill-typed constant", program("ΣΤΑΘΕΡΕΣ\n  Κ = 1 < 'β'\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α[Κ]\n", ""),
+         "Περίμενα οι τελεστέοι να είναι του ίδιου τύπου, αλλά έλαβα μη συμβατούς τύπους Ακέραια και Χαρακτήρες", "<"},
+        {"size of a subprogram from a built-in given a string",
+         program("", "", "ΔΙΑΔΙΚΑΣΙΑ Ρ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α[2, Τ_Α(1, 'ω')]\nΑΡΧΗ\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"),
+         "Περίμενα την παράμετρο 'β' να είναι τύπου Ακέραια, αλλά έλαβα μη συμβατό τύπο Χαρακτήρες", "'ω'"},
+        {"size from a built-in given no arguments", program("ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Α[Α_Μ()]\n", ""),
+         "Περίμενα 1 παράμετρο συνάρτησης αλλά έλαβα 0", "Α_Μ"},
+        // Reported here, before the later passes look at anything else; the tree keeps its
+        // integer literals.
+        {"before symbol errors", program("ΣΤΑΘΕΡΕΣ\n  Κ = 2 * 'β'\n", "  ω <- 1\n"),
+         "Περίμενα οι τελεστέοι να είναι του ίδιου τύπου, αλλά έλαβα μη συμβατούς τύπους Ακέραια και Χαρακτήρες", "*"},
         {"constant from a built-in given two arguments", program("ΣΤΑΘΕΡΕΣ\n  Κ = ΗΜ(1, 2)\n", ""),
          "Περίμενα 1 παράμετρο συνάρτησης αλλά έλαβα 2", "ΗΜ"},
     };
@@ -226,6 +240,21 @@ TEST(AnalysisDepth, ATreeDeeperThanTheBoundIsRefusedByEveryPass) {
             EXPECT_TRUE(e.hasPosition());
         }
     }
+}
+
+}  // namespace
+}  // namespace kuv::testing
+
+namespace kuv::testing {
+namespace {
+
+TEST(SimplifyConstants, IllTypedConstantIsReportedWithoutRewritingTheTree) {
+    auto a = analyzeSource(program("ΣΤΑΘΕΡΕΣ\n  Κ = 2 * 0.5 + 'β'\n", ""));
+    ASSERT_TRUE(a->error);
+    EXPECT_EQ(a->errorText(), "Περίμενα οι τελεστέοι να είναι του ίδιου τύπου, αλλά έλαβα μη συμβατούς τύπους Πραγματική και Χαρακτήρες");
+    auto* sum = a->program->declarations[0]->as<ConstantDeclarationAST>()->expression->as<PlusAST>();
+    ASSERT_NE(sum, nullptr);
+    EXPECT_TRUE(sum->left()->as<MultiplicationAST>()->left()->is<IntegerConstantAST>());
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ void checkExpression(const ExpressionRow& row) {
     try {
         const KUVType* type = checker.typeOf(expression, *a->programScope());
         EXPECT_TRUE(row.type) << "accepted with type " << utf16ToUtf8(printType(type));
-        if (row.type) EXPECT_EQ(utf16ToUtf8(printType(type)), row.type);
+        if (row.type) {
+            EXPECT_EQ(utf16ToUtf8(printType(type)), row.type);
+        }
     } catch (const KUVError& e) {
         ASSERT_FALSE(row.type) << "refused: " << utf16ToUtf8(e.message);
         EXPECT_EQ(utf16ToUtf8(e.message), row.message);
