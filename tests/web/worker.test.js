@@ -1,0 +1,350 @@
+// The execution worker (web/worker.js with the WebAssembly engine) driven through its messages,
+// in a Node worker thread standing in for the browser's Web Worker. Needs `scripts/build-web`.
+'use strict';
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const path = require('path');
+const { Worker } = require('worker_threads');
+
+const ROOT = path.join(__dirname, '..', '..');
+const SHIM = path.join(__dirname, 'worker_shim.js');
+const SCRIPT = path.join(ROOT, 'web', 'worker.js');
+
+function startWorker() {
+  const worker = new Worker(SHIM, { workerData: { script: SCRIPT } });
+  const received = [];
+  let wake = null;
+  const push = (m) => {
+    received.push(m);
+    if (wake) wake();
+  };
+  worker.on('message', push);
+  worker.on('error', (error) => push({ type: 'worker failure', error }));
+  return {
+    worker,
+    received,
+    post: (m) => worker.postMessage(m),
+    // The next message after the first `seen`, waiting up to 20 s.
+    async message(seen) {
+      const deadline = Date.now() + 20000;
+      while (received.length <= seen) {
+        await new Promise((resolve) => {
+          wake = resolve;
+          setTimeout(resolve, Math.max(0, deadline - Date.now()));
+        });
+        wake = null;
+        if (Date.now() >= deadline && received.length <= seen) throw new Error('no message from the worker');
+      }
+      return received[seen];
+    },
+  };
+}
+
+// Runs one program; `answer(message)` gives the messages to send back (or nothing). Resolves
+// with every message up to and including "done" or "error".
+async function converse(run, answer = () => [], setup = () => {}) {
+  const w = startWorker();
+  try {
+    setup(w);
+    w.post(run);
+    for (let seen = 0; ; seen++) {
+      const m = await w.message(seen);
+      if (m.type === 'worker failure') throw m.error;
+      for (const reply of answer(m) || []) w.post(reply);
+      if (m.type === 'done' || m.type === 'error') {
+        // Nothing follows the end of a run.
+        await new Promise((resolve) => setTimeout(resolve, 50));
+        assert.equal(w.received.length, seen + 1, 'messages after the end of the run');
+        return w.received;
+      }
+    }
+  } finally {
+    await w.worker.terminate();
+  }
+}
+
+const glossa = (code, extra = {}) => ({ type: 'run', code, mode: 'glossa', debug: false, breakpoints: [],
+  settings: { decimalDigits: 'auto' }, ...extra });
+const lines = (...rows) => rows.join('\n') + '\n';
+const pauses = (messages) => messages.filter((m) => m.type === 'paused').map((m) => `${m.line}@${m.depth}`);
+const withoutConditions = (messages) => messages.filter((m) => m.type !== 'condition');
+
+const ARRAYS = lines(
+  'ΠΡΟΓΡΑΜΜΑ Δοκιμή',             // 0
+  'ΣΤΑΘΕΡΕΣ',                     // 1
+  '  Κ = 3',                      // 2
+  "  Λ = 'α'",                    // 3
+  'ΜΕΤΑΒΛΗΤΕΣ',                   // 4
+  '  ΑΚΕΡΑΙΕΣ: χ, ψ',             // 5
+  '  ΠΡΑΓΜΑΤΙΚΕΣ: Π[4], Τ[2, 3]', // 6
+  'ΑΡΧΗ',                         // 7
+  '  χ <- Κ',                     // 8
+  '  Π[3] <- 1.5',                // 9
+  '  Π[1] <- 2',                  // 10
+  '  Τ[2, 1] <- 4',               // 11
+  '  Τ[1, 3] <- 5',               // 12
+  '  ψ <- χ + 1',                 // 13
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',           // 14
+);
+
+const CALL = lines(
+  'ΠΡΟΓΡΑΜΜΑ Κλήση',      // 0
+  'ΜΕΤΑΒΛΗΤΕΣ',           // 1
+  '  ΑΚΕΡΑΙΕΣ: α',        // 2
+  'ΑΡΧΗ',                 // 3
+  '  α <- 5',             // 4
+  '  ΚΑΛΕΣΕ Διπλό(α)',    // 5
+  '  ΓΡΑΨΕ α',            // 6
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',   // 7
+  '',                     // 8
+  'ΔΙΑΔΙΚΑΣΙΑ Διπλό(ν)',  // 9
+  'ΣΤΑΘΕΡΕΣ',             // 10
+  '  ΠΟΛ = 2',            // 11
+  'ΜΕΤΑΒΛΗΤΕΣ',           // 12
+  '  ΑΚΕΡΑΙΕΣ: ν, τ',     // 13
+  'ΑΡΧΗ',                 // 14
+  '  τ <- ν * ΠΟΛ',       // 15
+  '  ν <- τ',             // 16
+  'ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ',    // 17
+);
+
+const READ = lines(
+  'ΠΡΟΓΡΑΜΜΑ Είσοδος',     // 0
+  'ΜΕΤΑΒΛΗΤΕΣ',            // 1
+  '  ΑΚΕΡΑΙΕΣ: α',         // 2
+  'ΑΡΧΗ',                  // 3
+  '  ΔΙΑΒΑΣΕ α',           // 4
+  '  α <- α + 1',          // 5
+  "  ΓΡΑΨΕ 'α = ', α",     // 6
+  '  ΔΙΑΒΑΣΕ',             // 7
+  'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',    // 8
+);
+
+test('a debug run pauses first at the header, at depth 0, with the program scope', async () => {
+  const messages = await converse(glossa(ARRAYS, { debug: true }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume', mode: 'run' }] : []));
+  assert.deepEqual(withoutConditions(messages).map((m) => m.type), ['paused', 'done']);
+  assert.deepEqual(messages[0], {
+    type: 'paused', line: 0, depth: 0, breakpoint: false,
+    snapshot: {
+      name: 'Δοκιμή',
+      rows: [
+        { name: 'Κ', value: '3' },
+        { name: 'Λ', value: 'α' },
+        { name: 'χ', value: '' },
+        { name: 'ψ', value: '' },
+        { name: 'Π', array: true, dims: [4], values: [] },
+        { name: 'Τ', array: true, dims: [2, 3], values: [] },
+      ],
+    },
+  });
+  assert.deepEqual(messages.at(-1), { type: 'done' });
+});
+
+test('stepping into every statement shows array elements in index order', async () => {
+  const messages = await converse(glossa(ARRAYS, { debug: true }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume' }] : []));  // mode absent: "into"
+  assert.deepEqual(pauses(messages), ['0@0', '8@1', '9@1', '10@1', '11@1', '12@1', '13@1', '14@1']);
+  const last = messages.filter((m) => m.type === 'paused').at(-1);
+  assert.deepEqual(last.snapshot.rows.slice(4), [
+    { name: 'Π', array: true, dims: [4], values: [[1, '2'], [3, '1.5']] },
+    { name: 'Τ', array: true, dims: [2, 3], values: [[1, 3, '5'], [2, 1, '4']] },
+  ]);
+});
+
+test('stepping over from the header runs to the end', async () => {
+  const messages = await converse(glossa(ARRAYS, { debug: true }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume', mode: 'over', depth: m.depth }] : []));
+  assert.deepEqual(pauses(messages), ['0@0']);
+  assert.equal(messages.at(-1).type, 'done');
+});
+
+test('a plain run pauses at a breakpoint on the third statement and runs on to the end', async () => {
+  const messages = await converse(glossa(ARRAYS, { breakpoints: [10] }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume', mode: 'run' }] : []));
+  assert.deepEqual(withoutConditions(messages).map((m) => m.type), ['paused', 'done']);
+  assert.equal(messages[0].line, 10);
+  assert.equal(messages[0].depth, 1);
+  assert.equal(messages[0].breakpoint, true);
+});
+
+test('stepping into a call reaches the procedure header one level deeper, with its scope', async () => {
+  const messages = await converse(glossa(CALL, { debug: true }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume', mode: m.line === 15 ? 'run' : 'into', depth: m.depth }] : []));
+  assert.deepEqual(pauses(messages), ['0@0', '4@1', '5@1', '9@2', '15@2']);
+  const header = messages.filter((m) => m.type === 'paused')[3];
+  assert.deepEqual(header.snapshot, {
+    name: 'Διπλό',
+    rows: [{ name: 'ν', value: '' }, { name: 'τ', value: '' }, { name: 'ΠΟΛ', value: '2' }],
+  });
+  const body = messages.filter((m) => m.type === 'paused')[4];
+  assert.deepEqual(body.snapshot.rows[0], { name: 'ν', value: '5' });
+  assert.deepEqual(messages.find((m) => m.type === 'write'), { type: 'write', text: '10', newline: true });
+});
+
+test('a breakpoint set while the program waits for input takes effect at the next offer', async () => {
+  const messages = await converse(glossa(READ), (m) => {
+    if (m.type === 'read' && m.kind === 'read') return [{ type: 'breakpoints', lines: [6] }, { type: 'input', value: '41' }];
+    if (m.type === 'read') return [{ type: 'input', value: '' }];
+    if (m.type === 'paused') return [{ type: 'resume', mode: 'run' }];
+    return [];
+  });
+  assert.deepEqual(withoutConditions(messages), [
+    { type: 'read', kind: 'read', line: 4 },
+    { type: 'paused', line: 6, depth: 1, breakpoint: true,
+      snapshot: { name: 'Είσοδος', rows: [{ name: 'α', value: '42' }] } },
+    { type: 'write', text: 'α = 42', newline: true },
+    { type: 'read', kind: 'enter', line: 7 },
+    { type: 'done' },
+  ]);
+});
+
+test('a Ψευδογλώσσα data list and results list', async () => {
+  const code = lines(
+    'Αλγόριθμος Άθροισμα',      // 0
+    'Δεδομένα // α, β //',      // 1
+    'σ <- α + β',               // 2
+    'Αποτελέσματα // σ, α //',  // 3
+    'Τέλος',                    // 4
+  );
+  const answers = ['2', '3.5'];
+  const messages = await converse({ type: 'run', code, mode: 'pseudo', debug: false, settings: { decimalDigits: 2 } },
+    (m) => (m.type === 'read' ? [{ type: 'input', value: answers.shift() }] : []));
+  assert.deepEqual(withoutConditions(messages), [
+    { type: 'write', text: 'Είσοδος δεδομένων:', newline: true, group: 'data' },
+    { type: 'write', text: 'α = ', newline: false, group: 'data' },
+    { type: 'read', kind: 'data', line: 1, name: 'α' },
+    { type: 'write', text: 'β = ', newline: false, group: 'data' },
+    { type: 'read', kind: 'data', line: 1, name: 'β' },
+    { type: 'write', text: 'Έξοδος αποτελεσμάτων:', newline: true, group: 'results' },
+    { type: 'write', text: 'σ = 5.50', newline: true, group: 'results' },
+    { type: 'write', text: 'α = 2.00', newline: true, group: 'results' },
+    { type: 'done' },
+  ]);
+});
+
+test('errors: conversion without a position, plain without line and column, program errors with both', async () => {
+  const conversion = await converse(glossa(READ), (m) => (m.type === 'read' ? [{ type: 'input', value: 'δύο' }] : []));
+  assert.deepEqual(conversion.at(-1), {
+    type: 'error', line: -1, column: -1,
+    message: "Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή α αλλά έλαβα μη έγκυρη ακέραια τιμή 'δύο'",
+  });
+
+  const overflow = lines('ΠΡΟΓΡΑΜΜΑ Υπερχείλιση', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: Χ', 'ΑΡΧΗ', '  Χ <- 10.0',
+    '  ΓΡΑΨΕ Χ ^ 400', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  assert.deepEqual((await converse(glossa(overflow))).at(-1),
+    { type: 'error', message: 'Μη πεπερασμένο αριθμητικό αποτέλεσμα.' });
+
+  const divide = lines('ΠΡΟΓΡΑΜΜΑ Διαίρεση', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α', 'ΑΡΧΗ', '  α <- 0', '  ΓΡΑΨΕ 1 / α',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  const failed = (await converse(glossa(divide))).at(-1);
+  assert.equal(failed.type, 'error');
+  assert.equal(failed.line, 5);
+  assert.equal(typeof failed.column, 'number');
+
+  assert.deepEqual((await converse(glossa(ARRAYS, { settings: { decimalDigits: 16 } }))).at(-1),
+    { type: 'error', message: 'Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.' });
+});
+
+test('a pause inside recursion 1,000 calls deep', async () => {
+  const code = lines(
+    'ΠΡΟΓΡΑΜΜΑ Βάθος',        // 0
+    'ΑΡΧΗ',                   // 1
+    '  ΚΑΛΕΣΕ Β(1)',          // 2
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',     // 3
+    '',                       // 4
+    'ΔΙΑΔΙΚΑΣΙΑ Β(ν)',        // 5
+    'ΜΕΤΑΒΛΗΤΕΣ',             // 6
+    '  ΑΚΕΡΑΙΕΣ: ν',          // 7
+    'ΑΡΧΗ',                   // 8
+    '  ΑΝ ν < 1000 ΤΟΤΕ',     // 9
+    '    ΚΑΛΕΣΕ Β(ν + 1)',    // 10
+    '  ΑΛΛΙΩΣ',               // 11
+    '    ΓΡΑΨΕ ν',            // 12
+    '  ΤΕΛΟΣ_ΑΝ',             // 13
+    'ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ',      // 14
+  );
+  const steps = [{ mode: 'into' }, { mode: 'over', depth: 1001 }, { mode: 'over', depth: 1000 }, { mode: 'run' }];
+  const messages = await converse(glossa(code, { breakpoints: [12] }),
+    (m) => (m.type === 'paused' ? [{ type: 'resume', ...steps.shift() }] : []));
+  assert.deepEqual(pauses(messages), ['12@1001', '13@1001', '14@1001', '13@1000']);
+  const paused = messages.filter((m) => m.type === 'paused');
+  assert.deepEqual(paused[0].snapshot, { name: 'Β', rows: [{ name: 'ν', value: '1000' }] });
+  assert.deepEqual(paused[3].snapshot.rows, [{ name: 'ν', value: '999' }]);
+  assert.deepEqual(messages.filter((m) => m.type === 'write'), [{ type: 'write', text: '1000', newline: true }]);
+  assert.equal(messages.at(-1).type, 'done');
+});
+
+test('other message types are ignored, and a worker runs one program only', async () => {
+  const messages = await converse(glossa(READ), (m) => {
+    if (m.type === 'read' && m.kind === 'read') {
+      return [{ type: 'stop' }, { type: 'run', code: 'ΠΡΟΓΡΑΜΜΑ Β\n' }, 'text', null, { type: 'input', value: '1' }];
+    }
+    return m.type === 'read' ? [{ type: 'input', value: '' }] : [];
+  }, (w) => w.post({ type: 'input', value: 'before the run' }));
+  assert.deepEqual(withoutConditions(messages).map((m) => m.type), ['read', 'write', 'read', 'done']);
+  assert.equal(messages[1].text, 'α = 2');
+});
+
+test('conditions reach the page, the latest one before each other message', async () => {
+  const code = lines(
+    'ΠΡΟΓΡΑΜΜΑ Συνθήκες',    // 0
+    'ΜΕΤΑΒΛΗΤΕΣ',            // 1
+    '  ΑΚΕΡΑΙΕΣ: ι',         // 2
+    'ΑΡΧΗ',                  // 3
+    '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 3', // 4
+    '    ΑΝ ι = 2 ΤΟΤΕ',     // 5
+    '      ΓΡΑΨΕ ι',         // 6
+    '    ΤΕΛΟΣ_ΑΝ',          // 7
+    '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',    // 8
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',    // 9
+  );
+  const messages = await converse(glossa(code));
+  assert.deepEqual(messages, [
+    { type: 'condition', line: 5, value: 'ΑΛΗΘΗΣ' },
+    { type: 'write', text: '2', newline: true },
+    { type: 'condition', line: 4, value: 'ΨΕΥΔΗΣ' },
+    { type: 'done' },
+  ]);
+});
+
+test('numbers print as their shortest round-trip text', async () => {
+  // Values computed the same way in both languages (+, −, ×, / and the square root are exact
+  // roundings everywhere).
+  const cases = [];
+  for (let i = 1; i <= 40; i++) cases.push([`${i} / 7`, i / 7], [`${i} * 0.1`, i * 0.1], [`Τ_Ρ(${i})`, Math.sqrt(i)]);
+  cases.push(['0.1 + 0.2', 0.1 + 0.2], ['1 / 3', 1 / 3], ['10 ^ 21', 1e21], ['0.000001', 0.000001],
+    ['0.0000001 * 1.5', 0.0000001 * 1.5], ['2 ^ 53', 2 ** 53], ['123456789 * 1000000000000', 123456789 * 1e12],
+    ['2 ^ (-1074)', 2 ** -1074], ['(2 - 2 ^ (-52)) * 2 ^ 1023', (2 - 2 ** -52) * 2 ** 1023], ['-1 / 3', -1 / 3]);
+  const code = lines('ΠΡΟΓΡΑΜΜΑ Αριθμοί', 'ΑΡΧΗ', ...cases.map(([expression]) => `  ΓΡΑΨΕ ${expression}`),
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  const messages = await converse(glossa(code));
+  assert.equal(messages.at(-1).type, 'done', JSON.stringify(messages.at(-1)));
+  const written = messages.filter((m) => m.type === 'write').map((m) => m.text);
+  assert.deepEqual(written, cases.map(([, value]) => String(value)));
+});
+
+test('terminating the worker mid-run ends it at once', async () => {
+  const code = lines(
+    'ΠΡΟΓΡΑΜΜΑ Ατέρμονο',
+    'ΜΕΤΑΒΛΗΤΕΣ',
+    '  ΑΚΕΡΑΙΕΣ: ι',
+    'ΑΡΧΗ',
+    '  ι <- 0',
+    '  ΓΡΑΨΕ ι',
+    '  ΟΣΟ ι >= 0 ΕΠΑΝΑΛΑΒΕ',
+    '    ι <- ι + 1',
+    '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ',
+  );
+  const w = startWorker();
+  w.post(glossa(code));
+  const first = await w.message(0);
+  assert.deepEqual(first, { type: 'write', text: '0', newline: true });
+  const started = Date.now();
+  const exitCode = await w.worker.terminate();
+  assert.equal(typeof exitCode, 'number');
+  assert.ok(Date.now() - started < 5000, 'terminate took too long');
+  assert.ok(!w.received.some((m) => m.type === 'done' || m.type === 'error'));
+});
