@@ -457,7 +457,9 @@ KUV_ALWAYS_INLINE Interpreter::Num ofLeftClass(Interpreter::Num left, double res
     return {result, KUVReal::type()};
 }
 
-inline Interpreter::Num byValues(Interpreter::Num l, Interpreter::Num r, Value (Value::*operation)(const Value&) const) {
+// The value operation itself: rare (operands that are not both numbers), kept out of line.
+[[gnu::noinline]] Interpreter::Num byValues(Interpreter::Num l, Interpreter::Num r,
+                                            Value (Value::*operation)(const Value&) const) {
     return toNum((toValue(l).*operation)(toValue(r)));
 }
 
@@ -1115,7 +1117,14 @@ public:
     const Block* block(const ASTList& statements) {
         auto compiled = std::make_unique<Block>();
         compiled->reserve(statements.size());
-        for (AST* s : statements) compiled->push_back(statement(s));
+        for (AST* s : statements) {
+            // Empty statements and constant and variable declarations do nothing, and their
+            // offers never reach an interceptor that takes statements only.
+            if (s->kind == ASTKind::Empty || s->kind == ASTKind::ConstantDeclaration ||
+                s->kind == ASTKind::VariableDeclaration)
+                continue;
+            compiled->push_back(statement(s));
+        }
         blocks_.push_back(std::move(compiled));
         return blocks_.back().get();
     }
@@ -1152,13 +1161,17 @@ private:
         std::vector<double> sizes;  // the declared sizes; -1 where declaredSize must evaluate one
 
         ArrayObject& locate(Interpreter& in, IndexKeys& keys) const {
+            keys.resize(indexes.size());
+            return locate(in, &keys[0]);
+        }
+        // `keys` has room for one key per index.
+        ArrayObject& locate(Interpreter& in, int64_t* keys) const {
             const Value& v = (global ? in.globalFrame_ : in.frame_)[slot];
-            if (v.isNone()) throw KUVError(u"Program error: Array accessed without being initialized");
-            if (!v.isArray()) throw KUVError(u"Program error: Expected array access variable to be array");
+            if (v.isNone()) [[unlikely]] throw KUVError(u"Program error: Array accessed without being initialized");
+            if (!v.isArray()) [[unlikely]] throw KUVError(u"Program error: Expected array access variable to be array");
             ArrayObject& array = v.array();
-            in.checkIndexCount(node, *array.arrayType());
             const size_t n = indexes.size();
-            keys.resize(n);
+            if (array.dimensions() != n) [[unlikely]] in.checkIndexCount(node, *array.arrayType());
             // Every index is evaluated before the first is checked.
             if (n == 1) {
                 keys[0] = key(in, 0, indexes[0].num(in));
@@ -1179,9 +1192,17 @@ private:
                 return static_cast<int64_t>(index.value);
             return in.checkedIndex(node, i, index);  // the full checks and their messages
         }
+        // Up to this many indexes the keys live on the stack.
+        static constexpr size_t kInlineKeys = 4;
         const Value* cell(Interpreter& in) const {
-            IndexKeys keys;
-            const Value* cell = locate(in, keys).getValue(keys.span());
+            const Value* cell;
+            if (indexes.size() <= kInlineKeys) {
+                int64_t keys[kInlineKeys];
+                cell = locate(in, keys).getValue({keys, indexes.size()});
+            } else {
+                IndexKeys keys;
+                cell = locate(in, keys).getValue(keys.span());
+            }
             if (!cell) [[unlikely]]
                 in.fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
                                    u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
@@ -1336,8 +1357,13 @@ private:
         void exec(Interpreter& in) const override {
             offer(in);
             Value value = source->eval(in);  // the right side first, then the indexes
-            IndexKeys keys;
-            place.locate(in, keys).changeValue(keys.span(), std::move(value));
+            if (place.indexes.size() <= Place::kInlineKeys) {
+                int64_t keys[Place::kInlineKeys];
+                place.locate(in, keys).changeValue({keys, place.indexes.size()}, std::move(value));
+            } else {
+                IndexKeys keys;
+                place.locate(in, keys).changeValue(keys.span(), std::move(value));
+            }
         }
     };
     struct If final : Statement {

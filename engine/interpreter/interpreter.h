@@ -168,7 +168,10 @@ private:
             return frame;
         }
         void pop(const Mark& m, Value* frame, size_t n) {
-            for (size_t i = 0; i < n; ++i) frame[i] = Value();
+            for (size_t i = 0; i < n; ++i) {
+                frame[i].~Value();
+                new (&frame[i]) Value();
+            }
             top_ = m.top;
             end_ = m.end;
             chunk_ = m.chunk;
