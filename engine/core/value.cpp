@@ -85,9 +85,6 @@ bool isScalarComparable(const Value& v) {
 
 Value KUVString::make(std::u16string v) { return Value(&kStringType, Ref<RefCounted>(new StringObject(std::move(v)))); }
 
-const std::u16string& Value::string() const { return static_cast<StringObject*>(object_.get())->text; }
-ArrayObject& Value::array() const { return *static_cast<ArrayObject*>(object_.get()); }
-CallableObject& Value::callable() const { return *static_cast<CallableObject*>(object_.get()); }
 
 // ---- Type descriptors ------------------------------------------------------------------------
 

@@ -279,6 +279,11 @@ struct CallableObject final : RefCounted {
     Value returnValue;  // functions: set when the function's name is assigned
 };
 
+// The heap parts of a value, inline: every array element access of a running program asks.
+inline const std::u16string& Value::string() const { return static_cast<StringObject*>(object_.get())->text; }
+inline ArrayObject& Value::array() const { return *static_cast<ArrayObject*>(object_.get()); }
+inline CallableObject& Value::callable() const { return *static_cast<CallableObject*>(object_.get()); }
+
 // Type-level operations.
 std::u16string printType(const KUVType* type);  // "Άγνωστο" for none
 TypeRef createKUVArray(const KUVType* componentType, std::vector<double> dimensionLength);

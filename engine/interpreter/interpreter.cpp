@@ -250,8 +250,7 @@ private:
     Activation* saved_;
 };
 
-Interpreter::Callee& Interpreter::calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache) {
-    if (cache) return *static_cast<Callee*>(cache);
+Interpreter::Callee& Interpreter::resolveCallee(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache) {
     auto callee = std::make_unique<Callee>();
     if (AST* decl = declarationOf(symbol)) {
         callee->declaration = decl;
@@ -1164,11 +1163,14 @@ private:
             keys.resize(indexes.size());
             return locate(in, &keys[0]);
         }
+        [[noreturn, gnu::noinline]] static void notAnArray(const Value& v) {
+            if (v.isNone()) throw KUVError(u"Program error: Array accessed without being initialized");
+            throw KUVError(u"Program error: Expected array access variable to be array");
+        }
         // `keys` has room for one key per index.
-        ArrayObject& locate(Interpreter& in, int64_t* keys) const {
+        KUV_ALWAYS_INLINE ArrayObject& locate(Interpreter& in, int64_t* keys) const {
             const Value& v = (global ? in.globalFrame_ : in.frame_)[slot];
-            if (v.isNone()) [[unlikely]] throw KUVError(u"Program error: Array accessed without being initialized");
-            if (!v.isArray()) [[unlikely]] throw KUVError(u"Program error: Expected array access variable to be array");
+            if (!v.isArray()) [[unlikely]] notAnArray(v);
             ArrayObject& array = v.array();
             const size_t n = indexes.size();
             if (array.dimensions() != n) [[unlikely]] in.checkIndexCount(node, *array.arrayType());
@@ -1194,7 +1196,11 @@ private:
         }
         // Up to this many indexes the keys live on the stack.
         static constexpr size_t kInlineKeys = 4;
-        const Value* cell(Interpreter& in) const {
+        [[noreturn, gnu::noinline]] void uninitialisedElement(Interpreter& in) const {
+            in.fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
+                               u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
+        }
+        KUV_ALWAYS_INLINE const Value* cell(Interpreter& in) const {
             const Value* cell;
             if (indexes.size() <= kInlineKeys) {
                 int64_t keys[kInlineKeys];
@@ -1203,9 +1209,7 @@ private:
                 IndexKeys keys;
                 cell = locate(in, keys).getValue(keys.span());
             }
-            if (!cell) [[unlikely]]
-                in.fail(*node, u"Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα '" + node->array->name +
-                                   u"' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί");
+            if (!cell) [[unlikely]] uninitialisedElement(in);
             return cell;
         }
     };

@@ -148,13 +148,18 @@ private:
         ASTList declarationNodes;            // constant and variable declarations, for the interceptor
         mutable const Block* body = nullptr;  // the compiled statements, made at the first call
     };
-    Callee& calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache);
+    Callee& calleeOf(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache) {
+        if (cache) [[likely]] return *static_cast<Callee*>(cache);
+        return resolveCallee(call, symbol, name, cache);
+    }
+    Callee& resolveCallee(AST* call, KUVSymbol* symbol, const std::u16string& name, void*& cache);
 
     // The slots of the running activations, one frame per activation, pushed and popped in call
     // order. Frames live in chunks that never move, so a frame's slots stay put while deeper
     // calls push theirs; a popped frame is left holding no values, ready for the next call.
     class FrameStack {
     public:
+        FrameStack() { nextChunk(0); }  // marks always point into a chunk: no chunk change per call
         struct Mark {
             Value* top;
             Value* end;
