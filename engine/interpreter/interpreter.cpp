@@ -161,6 +161,7 @@ std::u16string ordinalIndexMessage(size_t j, const std::u16string& array, const 
 Interpreter::Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options)
     : ast_(ast), root_(root), options_(std::move(options)) {
     intercepting_ = static_cast<bool>(options_.interceptor);
+    reporting_ = static_cast<bool>(options_.onCondition);
     armed_ = options_.interceptArmed ? options_.interceptArmed : &kAlwaysArmed;
     // The compiled form makes no offers for expression nodes.
     compiledMode_ = !intercepting_ || options_.interceptStatementsOnly;
@@ -177,16 +178,11 @@ void Interpreter::offer(AST* node) {
         options_.interceptor(node, current_, debugDepth_, std::nullopt);
 }
 
-void Interpreter::debugCheckpoint(AST* node, std::optional<int> line) {
-    if (intercepting_ && *armed_) options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
+void Interpreter::checkpoint(AST* node, std::optional<int> line) {
+    options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
 }
 
-void Interpreter::debugClosing(AST* node, int closingLine) {
-    if (closingLine >= 0) debugCheckpoint(node, closingLine);
-}
-
-void Interpreter::reportCondition(AST* node, bool value, std::optional<int> line) {
-    if (!options_.onCondition) return;
+void Interpreter::report(AST* node, bool value, std::optional<int> line) {
     const int l = line ? *line : node->start.linePosition;
     if (l < 0) return;
     static const std::u16string kTrueText = u"ΑΛΗΘΗΣ", kFalseText = u"ΨΕΥΔΗΣ";
@@ -1252,6 +1248,26 @@ private:
         }
         Value eval(Interpreter& in) const override { return toValue(num(in)); }
     };
+    // DIV and MOD by a whole-number literal other than zero: the divisor needs no checks.
+    template <bool Remainder>
+    struct WholeDivisor final : Expression {
+        Operand left;
+        Num divisor;
+        int64_t b;  // > 0
+        WholeDivisor(AST* n, Operand l, Num d) : Expression(n), left(l), divisor(d), b(static_cast<int64_t>(d.value)) {}
+        Num num(Interpreter& in) const override {
+            const Num l = left.num(in);
+            int64_t a;
+            if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
+                // Euclidean, with a positive divisor: the remainder is never negative.
+                const int64_t q = a / b, rem = a % b;
+                if (Remainder) return {static_cast<double>(rem < 0 ? rem + b : rem), KUVInteger::type()};
+                return {static_cast<double>(rem < 0 ? q - 1 : q), KUVInteger::type()};
+            }
+            return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
+        }
+        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+    };
     struct Sign final : Expression {
         Operand target;
         bool minus;
@@ -1643,8 +1659,23 @@ private:
                 KUV_ARITHMETIC(Minus, MinusOp)
                 KUV_ARITHMETIC(Multiplication, MultiplyOp)
                 KUV_ARITHMETIC(RealDivision, DivideOp)
-                KUV_ARITHMETIC(IntegerDivision, IntegerDivideOp)
-                KUV_ARITHMETIC(Mod, ModOp)
+            case ASTKind::IntegerDivision:
+            case ASTKind::Mod: {
+                auto* b = static_cast<BinaryAST*>(node);
+                const Operand left = operand(b->left());
+                const Operand right = operand(b->right());
+                const bool remainder = node->kind == ASTKind::Mod;
+                if (b->right()->kind == ASTKind::IntegerConstant) {
+                    const Num d = right.constant;
+                    if (d.type == KUVInteger::type() && d.value >= 1 && d.value <= 9007199254740992.0 &&
+                        d.value == static_cast<double>(static_cast<int64_t>(d.value))) {
+                        if (remainder) return makeExpression<WholeDivisor<true>>(node, left, d);
+                        return makeExpression<WholeDivisor<false>>(node, left, d);
+                    }
+                }
+                if (remainder) return makeExpression<Arithmetic<ModOp>>(node, left, right);
+                return makeExpression<Arithmetic<IntegerDivideOp>>(node, left, right);
+            }
                 KUV_ARITHMETIC(Exponentiation, PowerOp)
 #undef KUV_ARITHMETIC
             case ASTKind::UnaryPlus:

@@ -193,9 +193,18 @@ private:
 
     void offer(AST* node);
     void runStatements(const ASTList& statements);
-    void debugCheckpoint(AST* node, std::optional<int> line = std::nullopt);
-    void debugClosing(AST* node, int closingLine);
-    void reportCondition(AST* node, bool value, std::optional<int> line = std::nullopt);
+    // The checks are inline (they run at every loop test); the calls are not.
+    void debugCheckpoint(AST* node, std::optional<int> line = std::nullopt) {
+        if (intercepting_ && *armed_) [[unlikely]] checkpoint(node, line);
+    }
+    void debugClosing(AST* node, int closingLine) {
+        if (closingLine >= 0 && intercepting_ && *armed_) [[unlikely]] checkpoint(node, closingLine);
+    }
+    void reportCondition(AST* node, bool value, std::optional<int> line = std::nullopt) {
+        if (reporting_) [[unlikely]] report(node, value, line);
+    }
+    void checkpoint(AST* node, std::optional<int> line);
+    void report(AST* node, bool value, std::optional<int> line);
     bool isTrue(const Value& v) const { return v.type() == KUVBoolean::type() && v.boolean(); }
 
     // Storage of a name resolved by symbol building.
@@ -287,6 +296,7 @@ private:
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
+    bool reporting_ = false;  // an onCondition is supplied
     bool compiledMode_ = false;
     std::unique_ptr<Compiled> compiled_;
     const bool* armed_ = nullptr;
