@@ -247,6 +247,24 @@ test('errors: conversion without a position, plain without line and column, prog
     { type: 'error', message: 'Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.' });
 });
 
+test('a built-in that fails on constant arguments fails when it runs, after the output before it', async () => {
+  const code = lines('ΠΡΟΓΡΑΜΜΑ Ρίζα', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: Χ', 'ΑΡΧΗ', "  ΓΡΑΨΕ 'πριν'", '  Χ <- Τ_Ρ(-1)',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  const messages = await converse(glossa(code));
+  assert.deepEqual(messages[0], { type: 'write', text: 'πριν', newline: true });
+  assert.equal(messages.at(-1).type, 'error');
+  assert.equal(messages.at(-1).line, 5);
+});
+
+test('runaway recursion ends with its message, not a crash', async () => {
+  const code = lines(
+    'ΠΡΟΓΡΑΜΜΑ Ατέρμονη', 'ΑΡΧΗ', '  ΚΑΛΕΣΕ Β(1)', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', '',
+    'ΔΙΑΔΙΚΑΣΙΑ Β(ν)', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: ν', 'ΑΡΧΗ', '  ΚΑΛΕΣΕ Β(ν + 1)', 'ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ');
+  const last = (await converse(glossa(code))).at(-1);
+  assert.equal(last.type, 'error');
+  assert.equal(last.message, 'Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)');
+});
+
 test('a pause inside recursion 1,000 calls deep', async () => {
   const code = lines(
     'ΠΡΟΓΡΑΜΜΑ Βάθος',        // 0

@@ -1,0 +1,93 @@
+#!/usr/bin/env node
+// Runs a program through the page's execution worker (web/worker.js with the WebAssembly engine
+// of build/web) in a Node worker thread, and prints what the console would show, like
+// kyrtavo-run: the benchmarks' way of timing the WebAssembly build.
+//
+//   node bench/wasm-run.js [--glossa|--pseudo] [--decimals auto|0..15] PROGRAM_FILE
+//
+// The program gets no input: a request for input ends the run with status 1. Exit status: 0
+// when the program ends, 1 on a program error, 2 for a bad option or file.
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { Worker } = require('worker_threads');
+
+const ROOT = path.join(__dirname, '..');
+const USAGE = 'Χρήση: wasm-run.js [--glossa|--pseudo] [--decimals auto|0..15] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n';
+
+function main(argv) {
+  let mode = null;
+  let digits = 8;  // as kyrtavo-run
+  let file = null;
+  for (let i = 0; i < argv.length; i++) {
+    const arg = argv[i];
+    if (arg === '--glossa' || arg === '--pseudo') mode = arg.slice(2);
+    else if (arg === '--decimals' && i + 1 < argv.length) {
+      const value = argv[++i];
+      if (value === 'auto') digits = 'auto';
+      else if (/^\d{1,2}$/.test(value) && +value <= 15) digits = +value;
+      else return usage();
+    } else if (arg.startsWith('-') || file !== null) return usage();
+    else file = arg;
+  }
+  if (file === null) return usage();
+  let code;
+  try {
+    code = fs.readFileSync(file, 'utf8');
+  } catch (e) {
+    process.stderr.write(`${e.message}\n`);
+    process.exit(2);
+  }
+  if (mode === null) mode = /\.psg$/i.test(file) ? 'pseudo' : 'glossa';
+
+  const worker = new Worker(path.join(ROOT, 'tests', 'web', 'worker_shim.js'),
+    { workerData: { script: path.join(ROOT, 'web', 'worker.js') } });
+  const out = [];
+  const flush = () => {
+    if (out.length) process.stdout.write(out.join(''));
+    out.length = 0;
+  };
+  const finish = (status) => {
+    flush();
+    worker.terminate().then(() => process.exit(status));
+  };
+  worker.on('error', (e) => {
+    process.stderr.write(`${e.stack || e}\n`);
+    finish(1);
+  });
+  worker.on('message', (m) => {
+    switch (m.type) {
+      case 'write': {
+        let text = m.text || '';
+        // The final space of an ordinary ΓΡΑΨΕ that leaves its line open is not shown.
+        if (!m.group && m.newline === false && text.endsWith(' ')) text = text.slice(0, -1);
+        out.push(text, m.newline === false ? '' : '\n');
+        if (out.length > 4096) flush();
+        break;
+      }
+      case 'read':
+        process.stderr.write('Δεν υπάρχει άλλη τιμή εισόδου για τη ΔΙΑΒΑΣΕ\n');
+        finish(1);
+        break;
+      case 'done':
+        finish(0);
+        break;
+      case 'error':
+        flush();
+        process.stderr.write((m.line >= 0 ? `Γραμμή ${m.line + 1}: ` : '') + m.message + '\n');
+        finish(1);
+        break;
+      default:
+        break;
+    }
+  });
+  worker.postMessage({ type: 'run', code, mode, debug: false, breakpoints: [], settings: { decimalDigits: digits } });
+}
+
+function usage() {
+  process.stderr.write(USAGE);
+  process.exit(2);
+}
+
+main(process.argv.slice(2));
