@@ -446,6 +446,12 @@ KUV_ALWAYS_INLINE Interpreter::Num toNum(const Value& v) {
 KUV_ALWAYS_INLINE Value toValue(Interpreter::Num n) { return Value(n.type, n.value); }
 
 // A result of the left operand's class; a real must be finite.
+// Stores a number in a slot or cell: the old value is released, the number written in place.
+KUV_ALWAYS_INLINE void storeNumber(Value& place, Interpreter::Num n) {
+    place.~Value();
+    new (&place) Value(n.type, n.value);
+}
+
 KUV_ALWAYS_INLINE Interpreter::Num ofLeftClass(Interpreter::Num left, double result) {
     if (left.type == KUVInteger::type()) return {result, left.type};
     if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
@@ -1152,11 +1158,28 @@ private:
         ArrayAccessAST* node = nullptr;
         bool global = false;
         size_t slot = 0;
-        std::vector<Operand> indexes;
-        std::vector<double> sizes;  // the declared sizes; -1 where declaredSize must evaluate one
+        size_t count = 0;               // indexes written
+        Operand first, second;          // the first two indexes, kept in the place itself
+        double firstSize = -1, secondSize = -1;
+        // An index written as a variable plus or minus a numeric literal (Κ - 1, Ι + 1) is
+        // computed here, without a call.
+        struct Offset {
+            bool active = false;
+            bool subtract = false;
+            Num constant{};
+            AST* node = nullptr;  // the + or − node
+            KUV_ALWAYS_INLINE Num apply(Num l) const {
+                if (!active) return l;
+                if (isNumberClass(l.type)) [[likely]]
+                    return ofLeftClass(l, subtract ? l.value - constant.value : l.value + constant.value);
+                return subtract ? MinusOp::apply(node, l, constant) : PlusOp::apply(node, l, constant);
+            }
+        } firstOffset, secondOffset;
+        std::vector<Operand> indexes;   // all indexes
+        std::vector<double> sizes;      // the declared sizes; -1 where declaredSize must evaluate one
 
         ArrayObject& locate(Interpreter& in, IndexKeys& keys) const {
-            keys.resize(indexes.size());
+            keys.resize(count);
             return locate(in, &keys[0]);
         }
         [[noreturn, gnu::noinline]] static void notAnArray(const Value& v) {
@@ -1168,27 +1191,30 @@ private:
             const Value& v = (global ? in.globalFrame_ : in.frame_)[slot];
             if (!v.isArray()) [[unlikely]] notAnArray(v);
             ArrayObject& array = v.array();
-            const size_t n = indexes.size();
-            if (array.dimensions() != n) [[unlikely]] in.checkIndexCount(node, *array.arrayType());
+            if (array.dimensions() != count) [[unlikely]] in.checkIndexCount(node, *array.arrayType());
             // Every index is evaluated before the first is checked.
-            if (n == 1) {
-                keys[0] = key(in, 0, indexes[0].num(in));
-            } else if (n == 2) {
-                const Num i0 = indexes[0].num(in);
-                const Num i1 = indexes[1].num(in);
-                keys[0] = key(in, 0, i0);
-                keys[1] = key(in, 1, i1);
+            if (count == 1) {
+                keys[0] = key(in, 0, firstOffset.apply(first.num(in)), firstSize);
+            } else if (count == 2) {
+                const Num i0 = firstOffset.apply(first.num(in));
+                const Num i1 = secondOffset.apply(second.num(in));
+                keys[0] = key(in, 0, i0, firstSize);
+                keys[1] = key(in, 1, i1, secondSize);
             } else {
-                InlineArray<Num, 4> values(n);
-                for (size_t i = 0; i < n; ++i) values[i] = indexes[i].num(in);
-                for (size_t i = 0; i < n; ++i) keys[i] = key(in, i, values[i]);
+                InlineArray<Num, 4> values(count);
+                for (size_t i = 0; i < count; ++i) values[i] = indexes[i].num(in);
+                for (size_t i = 0; i < count; ++i) keys[i] = key(in, i, values[i], sizes[i]);
             }
             return array;
         }
-        KUV_ALWAYS_INLINE int64_t key(Interpreter& in, size_t i, Num index) const {
-            if (isNumberClass(index.type) && index.value >= 1 && index.value <= sizes[i]) [[likely]]
+        KUV_ALWAYS_INLINE int64_t key(Interpreter& in, size_t i, Num index, double size) const {
+            if (isNumberClass(index.type) && index.value >= 1 && index.value <= size) [[likely]]
                 return static_cast<int64_t>(index.value);
-            return in.checkedIndex(node, i, index);  // the full checks and their messages
+            return checkedKey(in, i, index);
+        }
+        // The full checks and their messages.
+        [[gnu::noinline]] int64_t checkedKey(Interpreter& in, size_t i, Num index) const {
+            return in.checkedIndex(node, i, index);
         }
         // Up to this many indexes the keys live on the stack.
         static constexpr size_t kInlineKeys = 4;
@@ -1198,9 +1224,9 @@ private:
         }
         KUV_ALWAYS_INLINE const Value* cell(Interpreter& in) const {
             const Value* cell;
-            if (indexes.size() <= kInlineKeys) {
+            if (count <= kInlineKeys) [[likely]] {
                 int64_t keys[kInlineKeys];
-                cell = locate(in, keys).getValue({keys, indexes.size()});
+                cell = locate(in, keys).getValue({keys, count});
             } else {
                 IndexKeys keys;
                 cell = locate(in, keys).getValue(keys.span());
@@ -1377,9 +1403,9 @@ private:
         void exec(Interpreter& in) const override {
             offer(in);
             Value value = source->eval(in);  // the right side first, then the indexes
-            if (place.indexes.size() <= Place::kInlineKeys) {
+            if (place.count <= Place::kInlineKeys) [[likely]] {
                 int64_t keys[Place::kInlineKeys];
-                place.locate(in, keys).changeValue({keys, place.indexes.size()}, std::move(value));
+                place.locate(in, keys).changeValue({keys, place.count}, std::move(value));
             } else {
                 IndexKeys keys;
                 place.locate(in, keys).changeValue(keys.span(), std::move(value));
@@ -1456,9 +1482,10 @@ private:
                 in.runBlock(*body);
                 in.debugClosing(loop, loop->closingLine);
                 if (value.isNone()) [[unlikely]] in.uninitialised(counter);
-                value = value.type() == KUVInteger::type() && integerStep
-                            ? KUVInteger::make(value.number() + increment.number())
-                            : value.add(increment);
+                if (value.type() == KUVInteger::type() && integerStep)
+                    storeNumber(value, {value.number() + increment.number(), KUVInteger::type()});
+                else
+                    value = value.add(increment);
             }
         }
     };
@@ -1620,6 +1647,22 @@ private:
         return o;
     }
 
+    void indexWithOffset(AST* index, Operand& base, Place::Offset& offset) {
+        if (index->kind == ASTKind::Plus || index->kind == ASTKind::Minus) {
+            auto* b = static_cast<BinaryAST*>(index);
+            if (b->left()->kind == ASTKind::Variable && variableSymbol(static_cast<VariableAST*>(b->left())->resolvedSymbol) &&
+                (b->right()->kind == ASTKind::IntegerConstant || b->right()->kind == ASTKind::RealConstant)) {
+                base = operand(b->left());
+                offset.active = true;
+                offset.subtract = index->kind == ASTKind::Minus;
+                offset.constant = toNum(static_cast<ConstantAST*>(b->right())->value);
+                offset.node = index;
+                return;
+            }
+        }
+        base = operand(index);
+    }
+
     std::optional<Place> place(ArrayAccessAST* node) {
         VariableSymbol* symbol = variableSymbol(node->resolvedSymbol);
         if (!symbol || !symbol->type || !symbol->type->isArrayType()) return std::nullopt;
@@ -1630,6 +1673,11 @@ private:
         for (AST* index : node->accessors) p.indexes.push_back(operand(index));
         for (size_t i = 0; i < node->accessors.size(); ++i)
             p.sizes.push_back(i < symbol->type->dimensionLength.size() ? symbol->type->dimensionLength[i] : -1);
+        p.count = p.indexes.size();
+        if (p.count >= 1) indexWithOffset(node->accessors[0], p.first, p.firstOffset);
+        if (p.count >= 2) indexWithOffset(node->accessors[1], p.second, p.secondOffset);
+        if (p.count >= 1) p.firstSize = p.sizes[0];
+        if (p.count >= 2) p.secondSize = p.sizes[1];
         return p;
     }
 
