@@ -1350,6 +1350,12 @@ private:
         Call(AST* n, std::vector<const Expression*> a) : Expression(n), arguments(std::move(a)) {}
         Value eval(Interpreter& in) const override {
             auto* call = static_cast<FunctionCallAST*>(node);
+            // Without an interceptor nothing can see the new activation before its parameters
+            // are bound, so a known user function gets its arguments straight into its frame.
+            if (call->runtimeTarget && !in.intercepting_) [[likely]] {
+                const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
+                if (callee.declaration) return in.callFunctionDirect(call, callee, arguments);
+            }
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
             for (size_t i = 0; i < n; ++i) values[i] = arguments[i]->eval(in);
@@ -1876,6 +1882,33 @@ private:
 };
 
 Interpreter::~Interpreter() = default;
+
+Value Interpreter::callFunctionDirect(FunctionCallAST* call, const Callee& callee,
+                                      const std::vector<const Expression*>& arguments) {
+    auto* decl = static_cast<FunctionDeclarationAST*>(callee.declaration);
+    FrameGuard frame(frames_, callee);
+    Value* slots = frame.base();
+    // The arguments in order, in the caller's activation (the frame is not current yet).
+    const size_t bound = std::min(arguments.size(), callee.parameterSlots.size());
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        Value value = arguments[i]->eval(*this);
+        if (i < bound) slots[callee.parameterSlots[i]] = std::move(value);
+    }
+    enterCall(call);
+    CallDepthGuard depthGuard(callDepth_);
+    Activation activation;
+    activation.scope = decl->scope;
+    activation.declaration = decl;
+    activation.slots = {slots, frame.count()};
+    {
+        // No interceptor: the header and closing checkpoints and the declarations' offers are
+        // no-ops here.
+        ActivationGuard guard(*this, &activation);
+        runBody(callee, decl->statementList);
+    }
+    if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
+    return std::move(activation.returnValue);
+}
 
 const Interpreter::Block* Interpreter::compileBlock(const ASTList& statements) {
     if (!compiled_) compiled_ = std::make_unique<Compiled>(*this);

@@ -274,6 +274,7 @@ private:
 
     Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
     Value callBuiltin(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
+    Value callFunctionDirect(FunctionCallAST* call, const Callee& callee, const std::vector<const Expression*>& arguments);
     void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
     void enterCall(AST* call);
