@@ -271,3 +271,28 @@ TEST(TypeChecker, ResultOfAFunctionInsideItAndNotOutside) {
 
 }  // namespace
 }  // namespace kuv::testing
+
+namespace kuv::testing {
+namespace {
+
+TEST(TypeChecker, PromotionExistsOnlyFromIntegerLiteralToReal) {
+    AstContext context;
+    auto root = BaseSymbolScope::create(u"root");
+    TypeChecker checker(nullptr, *root, context);
+    auto* integer = context.make<IntegerConstantAST>(KUVInteger::make(7));
+    AST* promoted = checker.applyPromotion(integer, KUVReal::type());
+    ASSERT_TRUE(promoted->is<RealConstantAST>());
+    EXPECT_EQ(promoted->as<RealConstantAST>()->value.number(), 7);
+    auto* real = context.make<RealConstantAST>(KUVReal::make(1.5));
+    real->start = Position{4, 2};
+    try {
+        checker.applyPromotion(real, KUVInteger::type());
+        ADD_FAILURE();
+    } catch (const KUVError& e) {
+        EXPECT_EQ(e.message, u"Δεν είναι δυνατή η μετατροπή του τύπου σε Ακέραια");
+        EXPECT_EQ(e.start, (Position{4, 2}));
+    }
+}
+
+}  // namespace
+}  // namespace kuv::testing
