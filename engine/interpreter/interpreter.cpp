@@ -1000,7 +1000,13 @@ void Interpreter::callProcedure(ProcedureCallAST* call, const Callee& callee, Va
     offerDeclarations(callee);
     runBody(callee, decl->statementList);
     debugClosing(decl, decl->closingLine);
-    // Write-back, from the last parameter to the first.
+    writeBack(callee, slots, caller, &activation, targets, n);
+}
+
+// Write-back, from the last parameter to the first: variables in the caller's activation (or the
+// program's), elements at their indexes evaluated again in the caller's activation.
+void Interpreter::writeBack(const Callee& callee, Value* slots, Activation* caller, Activation* procedure,
+                            const WriteBack* targets, size_t n) {
     for (size_t k = n; k-- > 0;) {
         const WriteBack& target = targets[k];
         if (target.kind == WriteBack::Kind::None) continue;
@@ -1022,7 +1028,7 @@ void Interpreter::callProcedure(ProcedureCallAST* call, const Callee& callee, Va
                     self.setCurrent(procedure);
                     ++self.debugDepth_;
                 }
-            } back{*this, &activation};
+            } back{*this, procedure};
             ArrayObject& array = arrayOf(element);
             checkIndexCount(element, *array.arrayType());
             std::vector<Value> indexes;
@@ -1558,6 +1564,7 @@ private:
             Callee& callee = in.calleeOf(call, symbol, call->name, call->runtimeTarget);
             if (!callee.declaration || !callee.declaration->is<ProcedureDeclarationAST>())
                 throw KUVError(u"Program error: Procedure " + call->name + u" has no declaration");
+            if (!in.intercepting_) [[likely]] return direct(in, call, callee);
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
             InlineArray<WriteBack, 4> targets(n);
@@ -1578,6 +1585,56 @@ private:
                 }
             }
             in.callProcedure(call, callee, values.data(), targets.data(), n);
+        }
+        // Without an interceptor nothing can see the new activation before its parameters are
+        // bound, so the arguments go straight into its frame (in the caller's activation, in
+        // order); arrays are copied once all arguments are evaluated, as the general path does.
+        void direct(Interpreter& in, ProcedureCallAST* call, const Callee& callee) const {
+            auto* decl = static_cast<ProcedureDeclarationAST*>(callee.declaration);
+            FrameGuard frame(in.frames_, callee);
+            Value* slots = frame.base();
+            const size_t n = arguments.size();
+            const size_t bound = std::min(n, callee.parameterSlots.size());
+            InlineArray<WriteBack, 4> targets(n);
+            bool arrays = false;
+            for (size_t i = 0; i < n; ++i) {
+                const Argument& a = arguments[i];
+                Value value;
+                switch (a.kind) {
+                    case Argument::Kind::Variable:
+                        value = (a.global ? in.globalFrame_ : in.frame_)[a.slot];  // no value: nothing is bound
+                        if (!a.constant) targets[i] = {WriteBack::Kind::Variable, call->args[i]};
+                        break;
+                    case Argument::Kind::Element:
+                        value = in.readElement(static_cast<ArrayAccessAST*>(call->args[i]), false);
+                        targets[i] = {WriteBack::Kind::Element, call->args[i]};
+                        break;
+                    case Argument::Kind::Expression:
+                        value = a.expression->eval(in);
+                        break;
+                }
+                if (i < bound && !value.isNone()) {
+                    arrays = arrays || value.isArray();
+                    slots[callee.parameterSlots[i]] = std::move(value);
+                }
+            }
+            if (arrays)
+                for (size_t i = 0; i < bound; ++i) {
+                    Value& parameter = slots[callee.parameterSlots[i]];
+                    if (parameter.isArray()) parameter = deepCopy(parameter);
+                }
+            in.enterCall(call);
+            CallDepthGuard depthGuard(in.callDepth_);
+            Activation* caller = in.current_;
+            Activation activation;
+            activation.scope = decl->scope;
+            activation.declaration = decl;
+            activation.slots = {slots, frame.count()};
+            // No interceptor: the header and closing checkpoints and the declarations' offers
+            // are no-ops here.
+            ActivationGuard guard(in, &activation);
+            in.runBody(callee, decl->statementList);
+            in.writeBack(callee, slots, caller, &activation, targets.data(), bound);
         }
     };
     struct WalkStatement final : Statement {

@@ -277,6 +277,8 @@ private:
     Value callFunctionDirect(FunctionCallAST* call, const Callee& callee, const std::vector<const Expression*>& arguments);
     void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
+    void writeBack(const Callee& callee, Value* slots, Activation* caller, Activation* procedure, const WriteBack* targets,
+                   size_t n);
     void enterCall(AST* call);
     AST* declarationOf(const KUVSymbol* symbol) const;
 
