@@ -59,7 +59,10 @@ public:
 
 private:
     void retain() const { if (p_) ++p_->refCount; }
-    void release() { if (p_ && --p_->refCount == 0) delete p_; p_ = nullptr; }
+    // The last reference's delete is out of line, so copies, moves and destructions of values
+    // stay small enough to inline everywhere.
+    void release() { if (p_ && --p_->refCount == 0) destroy(p_); p_ = nullptr; }
+    [[gnu::noinline]] static void destroy(T* p) { delete p; }
     T* p_ = nullptr;
 };
 

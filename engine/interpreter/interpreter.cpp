@@ -1325,6 +1325,20 @@ private:
         }
         Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
     };
+    // Both operands numeric array elements (Α[Κ - 1] > Α[Κ]): both looked up in one function.
+    template <class Op>
+    struct ElementComparison final : Expression {
+        Place left, right;
+        ElementComparison(AST* n, Place l, Place r) : Expression(n), left(std::move(l)), right(std::move(r)) {}
+        bool test(Interpreter& in) const override {
+            const Num l = toNum(*left.cell(in));
+            const Num r = toNum(*right.cell(in));
+            if (!isNumberClass(l.type) || !isNumberClass(r.type)) [[unlikely]]
+                throw KUVError(u"Program error: Expected numbers to compare");
+            return Op::numbers(l.value, r.value);
+        }
+        Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
+    };
     template <class Op>
     struct ValueComparison final : Expression {
         const Expression* left;
@@ -1376,14 +1390,24 @@ private:
     };
 
     // ---- Statements
+    // The source of an assignment, called directly when it is an array element (Τ ← Α[Κ]).
+    struct Source {
+        const Expression* expression;
+        const Element* element;
+        explicit Source(const Expression* e) : expression(e), element(dynamic_cast<const Element*>(e)) {}
+        KUV_ALWAYS_INLINE Value eval(Interpreter& in) const {
+            if (element) return *element->place.cell(in);
+            return expression->eval(in);
+        }
+    };
     template <bool Global>
     struct AssignVariable final : Statement {
         size_t slot;
-        const Expression* source;
+        Source source;
         AssignVariable(AST* n, size_t s, const Expression* e) : Statement(n), slot(s), source(e) {}
         void exec(Interpreter& in) const override {
             offer(in);
-            Value value = source->eval(in);
+            Value value = source.eval(in);
             (Global ? in.globalFrame_ : in.frame_)[slot] = std::move(value);
         }
     };
@@ -1410,11 +1434,11 @@ private:
     };
     struct AssignElement final : Statement {
         Place place;
-        const Expression* source;
+        Source source;
         AssignElement(AST* n, Place p, const Expression* e) : Statement(n), place(std::move(p)), source(e) {}
         void exec(Interpreter& in) const override {
             offer(in);
-            Value value = source->eval(in);  // the right side first, then the indexes
+            Value value = source.eval(in);  // the right side first, then the indexes
             if (place.count <= Place::kInlineKeys) [[likely]] {
                 int64_t keys[Place::kInlineKeys];
                 place.locate(in, keys).changeValue({keys, place.count}, std::move(value));
@@ -1796,8 +1820,14 @@ private:
 #define KUV_COMPARE(Kind, Op)                                                                     \
     case ASTKind::Kind: {                                                                         \
         auto* b = static_cast<BinaryAST*>(node);                                                  \
-        if (isNumeric(b->left()) && isNumeric(b->right()))                                        \
+        if (isNumeric(b->left()) && isNumeric(b->right())) {                                      \
+            if (b->left()->kind == ASTKind::ArrayAccess && b->right()->kind == ASTKind::ArrayAccess) { \
+                auto l = place(static_cast<ArrayAccessAST*>(b->left()));                          \
+                auto r = place(static_cast<ArrayAccessAST*>(b->right()));                         \
+                if (l && r) return makeExpression<ElementComparison<Op>>(node, std::move(*l), std::move(*r)); \
+            }                                                                                     \
             return makeExpression<NumberComparison<Op>>(node, operand(b->left()), operand(b->right())); \
+        }                                                                                         \
         return makeExpression<ValueComparison<Op>>(node, expression(b->left()), expression(b->right())); \
     }
                 KUV_COMPARE(Equals, EqualsOp)
