@@ -210,8 +210,10 @@ class Interpreter::FrameGuard {
 public:
     FrameGuard(FrameStack& stack, const Callee& callee)
         : stack_(stack), mark_(stack.mark()), count_(callee.slotCount), base_(stack.push(count_)) {
-        for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
-        for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
+        if (!callee.constantSlots.empty()) [[unlikely]]
+            for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
+        if (!callee.arraySlots.empty()) [[unlikely]]
+            for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
     }
     ~FrameGuard() { stack_.pop(mark_, base_, count_); }
     FrameGuard(const FrameGuard&) = delete;
@@ -1424,12 +1426,18 @@ private:
     };
     struct AssignResult final : Statement {
         const Expression* source;
-        AssignResult(AST* n, const Expression* e) : Statement(n), source(e) {}
+        bool arithmetic;  // the source is arithmetic: a number
+        AssignResult(AST* n, const Expression* e, bool a) : Statement(n), source(e), arithmetic(a) {}
         void exec(Interpreter& in) const override {
             offer(in);
-            Value value = source->eval(in);
             // Φ ← … inside Φ sets the running call's result.
-            in.current_->returnValue = std::move(value);
+            if (arithmetic) {
+                const Num value = source->num(in);
+                storeNumber(in.current_->returnValue, value);
+            } else {
+                Value value = source->eval(in);
+                in.current_->returnValue = std::move(value);
+            }
         }
     };
     struct AssignElement final : Statement {
@@ -1884,7 +1892,7 @@ private:
                 if (target->kind == ASTKind::Variable) {
                     auto* variable = static_cast<VariableAST*>(target);
                     if (variable->resolvedSymbol && variable->resolvedSymbol->is<FunctionSymbol>())
-                        return makeStatement<AssignResult>(node, expression(source));
+                        return makeStatement<AssignResult>(node, expression(source), isArithmeticKind(source->kind));
                     VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
                     if (!symbol) break;
                     const auto slot = static_cast<size_t>(symbol->slot);
@@ -1976,9 +1984,16 @@ Value Interpreter::callFunctionDirect(FunctionCallAST* call, const Callee& calle
     FrameGuard frame(frames_, callee);
     Value* slots = frame.base();
     // The arguments in order, in the caller's activation (the frame is not current yet).
-    const size_t bound = std::min(arguments.size(), callee.parameterSlots.size());
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        Value value = arguments[i]->eval(*this);
+    const size_t count = arguments.size();
+    const size_t bound = std::min(count, callee.parameterSlots.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Expression* argument = arguments[i];
+        if (i < bound && isArithmeticKind(argument->node->kind)) {
+            const Num value = argument->num(*this);
+            storeNumber(slots[callee.parameterSlots[i]], value);
+            continue;
+        }
+        Value value = argument->eval(*this);
         if (i < bound) slots[callee.parameterSlots[i]] = std::move(value);
     }
     enterCall(call);
