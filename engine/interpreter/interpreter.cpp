@@ -1327,6 +1327,21 @@ private:
         }
         Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
     };
+    // A numeric variable against a numeric literal (Μ > 0, κ <= 2).
+    template <class Op, bool Global>
+    struct VariableComparison final : Expression {
+        size_t slot;
+        VariableAST* variable;
+        double constant;
+        VariableComparison(AST* n, size_t s, VariableAST* v, double c) : Expression(n), slot(s), variable(v), constant(c) {}
+        bool test(Interpreter& in) const override {
+            const Value& v = (Global ? in.globalFrame_ : in.frame_)[slot];
+            if (v.isNone()) [[unlikely]] in.uninitialised(variable);
+            if (!isNumber(v)) [[unlikely]] throw KUVError(u"Program error: Expected numbers to compare");
+            return Op::numbers(v.number(), constant);
+        }
+        Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
+    };
     // Both operands numeric array elements (Α[Κ - 1] > Α[Κ]): both looked up in one function.
     template <class Op>
     struct ElementComparison final : Expression {
@@ -1424,6 +1439,30 @@ private:
             (Global ? in.globalFrame_ : in.frame_)[slot] = toValue(value);
         }
     };
+    // Χ ← Χ + c and Χ ← Χ − c with a numeric literal c: the counters of every program, done in
+    // the variable's slot.
+    template <bool Global>
+    struct Step final : Statement {
+        size_t slot;
+        VariableAST* variable;  // the variable as read on the right
+        AST* operation;         // the + or − node
+        Num constant;
+        bool subtract;
+        Step(AST* n, size_t s, VariableAST* v, AST* o, Num c, bool sub)
+            : Statement(n), slot(s), variable(v), operation(o), constant(c), subtract(sub) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];
+            if (value.isNone()) [[unlikely]] in.uninitialised(variable);
+            const Num l = toNum(value);
+            if (isNumberClass(l.type)) [[likely]] {
+                storeNumber(value, ofLeftClass(l, subtract ? l.value - constant.value : l.value + constant.value));
+                return;
+            }
+            const Num result = subtract ? MinusOp::apply(operation, l, constant) : PlusOp::apply(operation, l, constant);
+            value = toValue(result);
+        }
+    };
     struct AssignResult final : Statement {
         const Expression* source;
         bool arithmetic;  // the source is arithmetic: a number
@@ -1467,6 +1506,17 @@ private:
         explicit If(AST* n) : Statement(n) {}
         void exec(Interpreter& in) const override {
             offer(in);
+            if (branches.size() == 1) {  // ΑΝ … [ΑΛΛΙΩΣ …] ΤΕΛΟΣ_ΑΝ
+                const Branch& branch = branches[0];
+                const bool holds = branch.condition->test(in);
+                in.reportCondition(branch.node, holds);
+                if (holds)
+                    in.runBlock(*branch.statements);
+                else if (otherwise)
+                    in.runBlock(*otherwise);
+                in.debugClosing(node, static_cast<IfAST*>(node)->closingLine);
+                return;
+            }
             for (size_t i = 0;; ++i) {
                 const Branch& branch = branches[i];
                 const bool holds = branch.condition->test(in);
@@ -1825,10 +1875,18 @@ private:
             case ASTKind::UnaryMinus:
                 return makeExpression<Sign>(node, operand(static_cast<UnaryAST*>(node)->target),
                                             node->kind == ASTKind::UnaryMinus);
-#define KUV_COMPARE(Kind, Op)                                                                     \
-    case ASTKind::Kind: {                                                                         \
+#define KUV_COMPARE(NodeKind, Op)                                                                     \
+    case ASTKind::NodeKind: {                                                                         \
         auto* b = static_cast<BinaryAST*>(node);                                                  \
         if (isNumeric(b->left()) && isNumeric(b->right())) {                                      \
+            if (b->left()->kind == ASTKind::Variable && (b->right()->kind == ASTKind::IntegerConstant ||  \
+                                                         b->right()->kind == ASTKind::RealConstant)) {    \
+                const Operand l = operand(b->left());                                             \
+                const double c = static_cast<ConstantAST*>(b->right())->value.number();           \
+                if (l.kind == Operand::Kind::Global)                                              \
+                    return makeExpression<VariableComparison<Op, true>>(node, l.slot, l.variable, c); \
+                return makeExpression<VariableComparison<Op, false>>(node, l.slot, l.variable, c); \
+            }                                                                                     \
             if (b->left()->kind == ASTKind::ArrayAccess && b->right()->kind == ASTKind::ArrayAccess) { \
                 auto l = place(static_cast<ArrayAccessAST*>(b->left()));                          \
                 auto r = place(static_cast<ArrayAccessAST*>(b->right()));                         \
@@ -1898,6 +1956,18 @@ private:
                     const auto slot = static_cast<size_t>(symbol->slot);
                     const bool global = isGlobal(variable->resolvedScope);
                     const Expression* e = expression(source);
+                    if (source->kind == ASTKind::Plus || source->kind == ASTKind::Minus) {
+                        auto* b = static_cast<BinaryAST*>(source);
+                        auto* read = b->left()->as<VariableAST>();
+                        if (read && read->resolvedSymbol == variable->resolvedSymbol &&
+                            read->resolvedScope == variable->resolvedScope &&
+                            (b->right()->kind == ASTKind::IntegerConstant || b->right()->kind == ASTKind::RealConstant)) {
+                            const Num c = toNum(static_cast<ConstantAST*>(b->right())->value);
+                            const bool sub = source->kind == ASTKind::Minus;
+                            if (global) return makeStatement<Step<true>>(node, slot, read, source, c, sub);
+                            return makeStatement<Step<false>>(node, slot, read, source, c, sub);
+                        }
+                    }
                     if (isArithmeticKind(source->kind)) {
                         if (global) return makeStatement<AssignNumber<true>>(node, slot, e);
                         return makeStatement<AssignNumber<false>>(node, slot, e);
