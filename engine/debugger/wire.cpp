@@ -54,6 +54,9 @@ std::vector<int> parseLines(std::u16string_view text) {
     return lines;
 }
 
+constexpr std::u16string_view kTrueText = u"ΑΛΗΘΗΣ";
+constexpr std::u16string_view kFalseText = u"ΨΕΥΔΗΣ";
+
 // ---- JSON --------------------------------------------------------------------------------------
 
 void appendAscii(std::u16string& out, std::string_view text) { out.append(text.begin(), text.end()); }
@@ -167,8 +170,8 @@ std::u16string snapshotJson(const Snapshot& snapshot) {
         for (size_t i = 0; i < row.values.size(); ++i) {
             if (i) out.push_back(u',');
             out.push_back(u'[');
-            for (int64_t index : row.values[i].indexes) {
-                appendInt(out, index);
+            for (double index : row.values[i].indexes) {
+                appendNumber(out, index);
                 out.push_back(u',');
             }
             appendString(out, row.values[i].text);
@@ -186,14 +189,14 @@ void JsonTransport::send(const std::u16string& json) {
 }
 
 void JsonTransport::flushCondition() {
-    if (!heldCondition_) return;
+    if (held_ == Held::None) return;
     std::u16string out = begin(u"condition");
     appendKey(out, u"line");
-    appendInt(out, heldCondition_->first);
+    appendInt(out, heldLine_);
     appendKey(out, u"value");
-    appendString(out, heldCondition_->second);
+    appendString(out, held_ == Held::True ? kTrueText : held_ == Held::False ? kFalseText : std::u16string_view(heldValue_));
     out.push_back(u'}');
-    heldCondition_.reset();
+    held_ = Held::None;
     heldCount_ = 0;
     post(out);
 }
@@ -243,7 +246,15 @@ void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot&
 }
 
 void JsonTransport::condition(int line, const std::u16string& value) {
-    heldCondition_.emplace(line, value);
+    heldLine_ = line;
+    if (value == kTrueText) {
+        held_ = Held::True;
+    } else if (value == kFalseText) {
+        held_ = Held::False;
+    } else {
+        held_ = Held::Other;
+        heldValue_ = value;
+    }
     if (++heldCount_ >= kConditionBurst) flushCondition();
 }
 

@@ -60,7 +60,11 @@ private:
     void send(const std::u16string& json);
     void flushCondition();
 
-    std::optional<std::pair<int, std::u16string>> heldCondition_;
+    // The held-back condition. Holding one is on the path of every loop test, so the two usual
+    // texts are kept as a mark and only another text is copied.
+    enum class Held : unsigned char { None, True, False, Other } held_ = Held::None;
+    int heldLine_ = 0;
+    std::u16string heldValue_;
     unsigned heldCount_ = 0;
 };
 
