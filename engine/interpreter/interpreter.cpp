@@ -1019,32 +1019,37 @@ void Interpreter::writeBack(const Callee& callee, Value* slots, Activation* call
             Activation& owner = variable->resolvedScope == programScope_ ? *globals_ : *caller;
             owner.slots[static_cast<size_t>(vs->slot)] = std::move(value);
         } else {
-            auto* element = static_cast<ArrayAccessAST*>(target.node);
-            // The indexes are evaluated again, in the caller's activation.
-            setCurrent(caller);
-            --debugDepth_;
-            struct Back {
-                Interpreter& self;
-                Activation* procedure;
-                ~Back() {
-                    self.setCurrent(procedure);
-                    ++self.debugDepth_;
-                }
-            } back{*this, procedure};
-            ArrayObject& array = arrayOf(element);
-            checkIndexCount(element, *array.arrayType());
-            std::vector<Value> indexes;
-            for (AST* index : element->accessors) indexes.push_back(visit(index));
-            std::vector<int64_t> keys(indexes.size());
-            for (size_t j = 0; j < indexes.size(); ++j) {
-                const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
-                if (!(index >= 1 && index <= declaredSize(element, j)))
-                    fail(*element->accessors[j], ordinalIndexMessage(j + 1, element->array->name, indexes[j].print()));
-                keys[j] = static_cast<int64_t>(index);
-            }
-            array.changeValue(keys, std::move(value));
+            writeBackElement(static_cast<ArrayAccessAST*>(target.node), std::move(value), caller, procedure);
         }
     }
+}
+
+// An element argument's write-back: its indexes evaluated again in the caller's activation and
+// checked, then the value stored.
+void Interpreter::writeBackElement(ArrayAccessAST* element, Value value, Activation* caller, Activation* procedure) {
+    // The indexes are evaluated again, in the caller's activation.
+    setCurrent(caller);
+    --debugDepth_;
+    struct Back {
+        Interpreter& self;
+        Activation* procedure;
+        ~Back() {
+            self.setCurrent(procedure);
+            ++self.debugDepth_;
+        }
+    } back{*this, procedure};
+    ArrayObject& array = arrayOf(element);
+    checkIndexCount(element, *array.arrayType());
+    std::vector<Value> indexes;
+    for (AST* index : element->accessors) indexes.push_back(visit(index));
+    std::vector<int64_t> keys(indexes.size());
+    for (size_t j = 0; j < indexes.size(); ++j) {
+        const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
+        if (!(index >= 1 && index <= declaredSize(element, j)))
+            fail(*element->accessors[j], ordinalIndexMessage(j + 1, element->array->name, indexes[j].print()));
+        keys[j] = static_cast<int64_t>(index);
+    }
+    array.changeValue(keys, std::move(value));
 }
 
 Value Interpreter::visitFunctionCall(FunctionCallAST* node) {
@@ -1673,23 +1678,21 @@ private:
         // order); arrays are copied once all arguments are evaluated, as the general path does.
         void direct(Interpreter& in, ProcedureCallAST* call, const Callee& callee) const {
             auto* decl = static_cast<ProcedureDeclarationAST*>(callee.declaration);
+            Value* callerFrame = in.frame_;
             FrameGuard frame(in.frames_, callee);
             Value* slots = frame.base();
             const size_t n = arguments.size();
             const size_t bound = std::min(n, callee.parameterSlots.size());
-            InlineArray<WriteBack, 4> targets(n);
             bool arrays = false;
             for (size_t i = 0; i < n; ++i) {
                 const Argument& a = arguments[i];
                 Value value;
                 switch (a.kind) {
                     case Argument::Kind::Variable:
-                        value = (a.global ? in.globalFrame_ : in.frame_)[a.slot];  // no value: nothing is bound
-                        if (!a.constant) targets[i] = {WriteBack::Kind::Variable, call->args[i]};
+                        value = (a.global ? in.globalFrame_ : callerFrame)[a.slot];  // no value: nothing is bound
                         break;
                     case Argument::Kind::Element:
                         value = in.readElement(static_cast<ArrayAccessAST*>(call->args[i]), false);
-                        targets[i] = {WriteBack::Kind::Element, call->args[i]};
                         break;
                     case Argument::Kind::Expression:
                         value = a.expression->eval(in);
@@ -1716,7 +1719,16 @@ private:
             // are no-ops here.
             ActivationGuard guard(in, &activation);
             in.runBody(callee, decl->statementList);
-            in.writeBack(callee, slots, caller, &activation, targets.data(), bound);
+            // Write-back, from the last parameter to the first.
+            for (size_t k = bound; k-- > 0;) {
+                const Argument& a = arguments[k];
+                const Value& value = slots[callee.parameterSlots[k]];
+                if (a.kind == Argument::Kind::Variable) {
+                    if (!a.constant) (a.global ? in.globalFrame_ : callerFrame)[a.slot] = value;
+                } else if (a.kind == Argument::Kind::Element) {
+                    in.writeBackElement(static_cast<ArrayAccessAST*>(call->args[k]), value, caller, &activation);
+                }
+            }
         }
     };
     struct WalkStatement final : Statement {

@@ -279,6 +279,7 @@ private:
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
     void writeBack(const Callee& callee, Value* slots, Activation* caller, Activation* procedure, const WriteBack* targets,
                    size_t n);
+    void writeBackElement(ArrayAccessAST* element, Value value, Activation* caller, Activation* procedure);
     void enterCall(AST* call);
     AST* declarationOf(const KUVSymbol* symbol) const;
 
