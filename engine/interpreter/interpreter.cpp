@@ -1307,6 +1307,18 @@ private:
         }
         Value eval(Interpreter& in) const override { return toValue(num(in)); }
     };
+    // Both operands array elements (Α[Ι, Λ] * Β[Λ, Κ]): both looked up in one function.
+    template <class Op>
+    struct ElementArithmetic final : Expression {
+        Place left, right;
+        ElementArithmetic(AST* n, Place l, Place r) : Expression(n), left(std::move(l)), right(std::move(r)) {}
+        Num num(Interpreter& in) const override {
+            const Num l = toNum(*left.cell(in));
+            const Num r = toNum(*right.cell(in));
+            return Op::apply(node, l, r);
+        }
+        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+    };
     struct Sign final : Expression {
         Operand target;
         bool minus;
@@ -1465,6 +1477,31 @@ private:
                 return;
             }
             const Num result = subtract ? MinusOp::apply(operation, l, constant) : PlusOp::apply(operation, l, constant);
+            value = toValue(result);
+        }
+    };
+    // Χ ← Χ + e and Χ ← Χ − e for any other e: the sums of every program, done in the variable's
+    // slot (Χ is read first, then e is evaluated, as the tree walk does).
+    template <bool Global>
+    struct Accumulate final : Statement {
+        size_t slot;
+        VariableAST* variable;  // the variable as read on the right
+        AST* operation;         // the + or − node
+        Operand right;
+        bool subtract;
+        Accumulate(AST* n, size_t s, VariableAST* v, AST* o, Operand r, bool sub)
+            : Statement(n), slot(s), variable(v), operation(o), right(r), subtract(sub) {}
+        void exec(Interpreter& in) const override {
+            offer(in);
+            Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];  // frames never move
+            if (value.isNone()) [[unlikely]] in.uninitialised(variable);
+            const Num l = toNum(value);  // the left operand, read before the right one runs
+            const Num r = right.num(in);
+            if (isNumberClass(l.type) && isNumberClass(r.type)) [[likely]] {
+                storeNumber(value, ofLeftClass(l, subtract ? l.value - r.value : l.value + r.value));
+                return;
+            }
+            const Num result = subtract ? MinusOp::apply(operation, l, r) : PlusOp::apply(operation, l, r);
             value = toValue(result);
         }
     };
@@ -1838,6 +1875,15 @@ private:
         return p;
     }
 
+    template <class Op>
+    const Expression* elementArithmetic(BinaryAST* node) {
+        if (node->left()->kind != ASTKind::ArrayAccess || node->right()->kind != ASTKind::ArrayAccess) return nullptr;
+        auto l = place(static_cast<ArrayAccessAST*>(node->left()));
+        auto r = place(static_cast<ArrayAccessAST*>(node->right()));
+        if (!l || !r) return nullptr;
+        return makeExpression<ElementArithmetic<Op>>(node, std::move(*l), std::move(*r));
+    }
+
     const Expression* expression(AST* node) {
         switch (node->kind) {
             case ASTKind::IntegerConstant:
@@ -1857,8 +1903,9 @@ private:
             case ASTKind::ArrayAccess:
                 if (auto p = place(static_cast<ArrayAccessAST*>(node))) return makeExpression<Element>(node, std::move(*p));
                 break;
-#define KUV_ARITHMETIC(Kind, Op) \
-    case ASTKind::Kind:          \
+#define KUV_ARITHMETIC(Kind, Op)                                                                  \
+    case ASTKind::Kind:                                                                           \
+        if (auto e = elementArithmetic<Op>(static_cast<BinaryAST*>(node))) return e;              \
         return makeExpression<Arithmetic<Op>>(node, operand(static_cast<BinaryAST*>(node)->left()), operand(static_cast<BinaryAST*>(node)->right()));
                 KUV_ARITHMETIC(Plus, PlusOp)
                 KUV_ARITHMETIC(Minus, MinusOp)
@@ -1972,12 +2019,16 @@ private:
                         auto* b = static_cast<BinaryAST*>(source);
                         auto* read = b->left()->as<VariableAST>();
                         if (read && read->resolvedSymbol == variable->resolvedSymbol &&
-                            read->resolvedScope == variable->resolvedScope &&
-                            (b->right()->kind == ASTKind::IntegerConstant || b->right()->kind == ASTKind::RealConstant)) {
-                            const Num c = toNum(static_cast<ConstantAST*>(b->right())->value);
+                            read->resolvedScope == variable->resolvedScope) {
                             const bool sub = source->kind == ASTKind::Minus;
-                            if (global) return makeStatement<Step<true>>(node, slot, read, source, c, sub);
-                            return makeStatement<Step<false>>(node, slot, read, source, c, sub);
+                            if (b->right()->kind == ASTKind::IntegerConstant || b->right()->kind == ASTKind::RealConstant) {
+                                const Num c = toNum(static_cast<ConstantAST*>(b->right())->value);
+                                if (global) return makeStatement<Step<true>>(node, slot, read, source, c, sub);
+                                return makeStatement<Step<false>>(node, slot, read, source, c, sub);
+                            }
+                            const Operand right = operand(b->right());
+                            if (global) return makeStatement<Accumulate<true>>(node, slot, read, source, right, sub);
+                            return makeStatement<Accumulate<false>>(node, slot, read, source, right, sub);
                         }
                     }
                     if (isArithmeticKind(source->kind)) {
