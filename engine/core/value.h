@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -286,6 +287,27 @@ struct CallableObject final : RefCounted {
 inline const std::u16string& Value::string() const { return static_cast<StringObject*>(object_.get())->text; }
 inline ArrayObject& Value::array() const { return *static_cast<ArrayObject*>(object_.get()); }
 inline CallableObject& Value::callable() const { return *static_cast<CallableObject*>(object_.get()); }
+
+// Array cells are keyed by the index's number. A whole number up to 2^53 is its own key; any
+// other index that passed the bounds checks (a fraction held in an integer value, or a number
+// beyond 2^53 under a huge declared size) is keyed by its IEEE bit pattern, which for numbers ≥ 1
+// lies above every whole-number key: no two indexes share a cell and no conversion overflows.
+inline int64_t arrayCellKey(double index) {
+    if (index <= 9007199254740992.0) {
+        const auto whole = static_cast<int64_t>(index);
+        if (static_cast<double>(whole) == index) return whole;
+    }
+    int64_t bits;
+    std::memcpy(&bits, &index, sizeof bits);
+    return bits;
+}
+// The index number a key stands for.
+inline double arrayCellIndex(int64_t key) {
+    if (key <= 9007199254740992) return static_cast<double>(key);
+    double index;
+    std::memcpy(&index, &key, sizeof index);
+    return index;
+}
 
 // Type-level operations.
 std::u16string printType(const KUVType* type);  // "Άγνωστο" for none

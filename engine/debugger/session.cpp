@@ -43,7 +43,9 @@ Snapshot takeSnapshot(const SymbolScope* scope, const Activation* activation) {
                 row.dims = array.dimensionLength();
                 if (array.dimensions() <= 2) {
                     array.forEachCell([&row](std::span<const int64_t> keys, const Value& v) {
-                        row.values.push_back({std::vector<int64_t>(keys.begin(), keys.end()), v.print()});
+                        std::vector<double> indexes;
+                        for (int64_t key : keys) indexes.push_back(arrayCellIndex(key));
+                        row.values.push_back({std::move(indexes), v.print()});
                     });
                 }
             }

@@ -17,7 +17,7 @@ namespace kuv {
 
 // One row of a snapshot.
 struct SnapshotElement {
-    std::vector<int64_t> indexes;  // [i] or [i, j]
+    std::vector<double> indexes;  // [i] or [i, j]
     std::u16string text;
 };
 struct SnapshotRow {

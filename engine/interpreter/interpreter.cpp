@@ -743,7 +743,7 @@ inline int64_t Interpreter::checkedIndex(ArrayAccessAST* node, size_t i, Num ind
     if (!(index.value <= declaredSize(node, i))) [[unlikely]]
         fail(*node->accessors[i], u"Ο δείκτης του πίνακα '" + node->array->name + u"' έχει τιμή " +
                                       toValue(index).print() + u", εκτός ορίων του πίνακα");
-    return static_cast<int64_t>(index.value);
+    return arrayCellKey(index.value);
 }
 
 ArrayObject& Interpreter::locateElement(ArrayAccessAST* node, IndexKeys& keys) {
@@ -1047,7 +1047,7 @@ void Interpreter::writeBackElement(ArrayAccessAST* element, Value value, Activat
         const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
         if (!(index >= 1 && index <= declaredSize(element, j)))
             fail(*element->accessors[j], ordinalIndexMessage(j + 1, element->array->name, indexes[j].print()));
-        keys[j] = static_cast<int64_t>(index);
+        keys[j] = arrayCellKey(index);
     }
     array.changeValue(keys, std::move(value));
 }
@@ -1222,7 +1222,7 @@ private:
         }
         KUV_ALWAYS_INLINE int64_t key(Interpreter& in, size_t i, Num index, double size) const {
             if (isNumberClass(index.type) && index.value >= 1 && index.value <= size) [[likely]]
-                return static_cast<int64_t>(index.value);
+                return arrayCellKey(index.value);
             return checkedKey(in, i, index);
         }
         // The full checks and their messages.
@@ -2245,7 +2245,7 @@ void Interpreter::storeReadValue(AST* target, Value value) {
     for (size_t j = 0; j < indexes.size(); ++j) {
         const double index = indexes[j].isNumber() ? indexes[j].number() : std::nan("");
         if (!(index >= 1 && index <= declaredSize(element, j))) fail(*element->accessors[j], u"Δείκτης πίνακα εκτός ορίων.");
-        keys[j] = static_cast<int64_t>(index);
+        keys[j] = arrayCellKey(index);
     }
     array.changeValue(keys, std::move(value));
 }

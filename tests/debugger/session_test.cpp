@@ -38,7 +38,7 @@ std::string rowsText(const Snapshot& snapshot) {
             if (i) out += ' ';
             for (size_t k = 0; k < row.values[i].indexes.size(); ++k) {
                 if (k) out += ',';
-                out += std::to_string(row.values[i].indexes[k]);
+                out += utf16ToUtf8(printNumber(row.values[i].indexes[k]));
             }
             out += ':';
             out += utf8(row.values[i].text);
