@@ -39,6 +39,10 @@ function main(argv) {
     process.stderr.write(`${e.message}\n`);
     process.exit(2);
   }
+  // Input data carried after the marker line is not part of the program (and is not used: the
+  // program gets no input here).
+  const marker = code.search(/^!ArxeioEisodou\s*$/m);
+  if (marker >= 0) code = code.slice(0, marker);
   if (mode === null) mode = /\.psg$/i.test(file) ? 'pseudo' : 'glossa';
 
   const worker = new Worker(path.join(ROOT, 'tests', 'web', 'worker_shim.js'),
