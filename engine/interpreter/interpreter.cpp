@@ -1417,6 +1417,7 @@ private:
             if (callee.declaration) return in.callUserFunction(call, callee, values.data(), n);
             return in.callBuiltin(call, callee, values.data(), n);
         }
+        Num num(Interpreter& in) const override { return toNum(Call::eval(in)); }
     };
     struct WalkExpression final : Expression {
         using Expression::Expression;
