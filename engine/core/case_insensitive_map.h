@@ -50,7 +50,7 @@ public:
         return it == index_.end() ? nullptr : &entries_[it->second].second;
     }
 
-    bool erase(std::u16string_view key) {  // the spec's `delete`
+    bool erase(std::u16string_view key) {  // `delete` is a C++ keyword
         std::u16string folded = toUpperCaseNormalizedGreek(key);
         auto it = index_.find(folded);
         if (it == index_.end()) return false;
