@@ -64,8 +64,7 @@ std::u16string trim(const std::u16string& s) {
     return s.substr(b, e - b);
 }
 
-// A number that is a whole number within ±2^53, as an exact integer (the fast path of DIV and
-// MOD; anything else takes the general double computation).
+// A pointer comparison, no load: the hot test of every arithmetic and comparison.
 inline bool isNumber(const Value& v) { return v.type() == KUVInteger::type() || v.type() == KUVReal::type(); }
 
 // An operand whose evaluation cannot change anything (a variable or a literal).
@@ -293,10 +292,6 @@ void Interpreter::offerDeclarations(const Callee& callee) {
     // Declarations do nothing at run time; their visits are only offers to the interceptor.
     if (intercepting_ && *armed_)
         for (AST* d : callee.declarationNodes) visit(d);
-}
-
-Activation& Interpreter::activationFor(SymbolScope* declaringScope) {
-    return declaringScope == programScope_ ? *globals_ : *current_;
 }
 
 KUV_ALWAYS_INLINE Value& Interpreter::slotOf(VariableAST* node) {

@@ -11,6 +11,14 @@
 //
 // Every node visit and checkpoint is offered to the run options' interceptor (the debugger);
 // callbacks are synchronous, so a pause is simply a callback that returns later.
+//
+// Speed. When no interceptor wants offers of expression nodes (a plain run, or a debugger that
+// pauses at statements only), each statement list runs in a compiled form made the first time
+// it runs (interpreter.cpp, "The compiled form"): slots, operand shapes and numeric fast paths
+// decided once, the same messages, evaluation order, offers and reports as the tree walk, whose
+// helpers it shares. Statements without a compiled form, and every run whose interceptor wants
+// all nodes, go through the tree walk. A change to the semantics of a construct belongs in
+// both places (the golden programs run the compiled form).
 #pragma once
 
 #include <cstdint>
@@ -209,7 +217,6 @@ private:
 
     // Storage of a name resolved by symbol building.
     Value& slotOf(VariableAST* node);
-    Activation& activationFor(SymbolScope* declaringScope);
     void setCurrent(Activation* activation) {
         current_ = activation;
         frame_ = activation ? activation->slots.data() : nullptr;
