@@ -9,6 +9,7 @@
 
 #include "core/folding.h"
 #include "core/text.h"
+#include "text/white_space.h"
 
 #if defined(__GNUC__)
 #define KUV_ALWAYS_INLINE [[gnu::always_inline]] inline
@@ -44,25 +45,8 @@ bool isStatementKind(ASTKind k) {
     }
 }
 
-// White space as input trimming sees it (the page's notion: line ends, NBSP and the Unicode
-// spaces included).
-bool isWhiteSpace(char16_t c) {
-    switch (c) {
-        case u'\t': case u'\n': case u'\v': case u'\f': case u'\r': case u' ':
-        case u'\u00A0': case u'\u1680': case u'\u2028': case u'\u2029': case u'\u202F':
-        case u'\u205F': case u'\u3000': case u'\uFEFF':
-            return true;
-        default:
-            return c >= u'\u2000' && c <= u'\u200A';
-    }
-}
-
-std::u16string trim(const std::u16string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isWhiteSpace(s[b])) ++b;
-    while (e > b && isWhiteSpace(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+// Input is trimmed as the page trims (line ends, NBSP and the Unicode spaces included).
+std::u16string trim(const std::u16string& s) { return std::u16string(text_detail::trimWhiteSpace(s)); }
 
 // A pointer comparison, no load: the hot test of every arithmetic and comparison.
 inline bool isNumber(const Value& v) { return v.type() == KUVInteger::type() || v.type() == KUVReal::type(); }
