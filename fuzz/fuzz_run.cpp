@@ -90,6 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.settings = kuv::RunSettings{digits == 16 ? std::nullopt : std::optional<int>(digits)};
     options.maxCallDepth = 48;
     options.interceptArmed = &armed;
+    kuv::ConditionLatch latch;
+    options.conditions = &latch;
     options.interceptor = [&](kuv::AST* node, const kuv::Activation* activation, int depth, std::optional<int> line) {
         budget.step();
         check(node != nullptr);
@@ -102,10 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(activation->slots.size() == activation->scope->variables().size());
         }
         if (line) check(*line >= 0);
-    };
-    options.onCondition = [&](int line, const std::u16string& value) {
-        check(line >= 0);
-        check(value == u"ΑΛΗΘΗΣ" || value == u"ΨΕΥΔΗΣ");
+        check(!latch.fresh || latch.line >= 0);  // conditions without a line are not kept
     };
     options.writeLayout = [&](const std::u16string& joined, bool) { budget.output(joined.size() + 1); };
     options.read = [&](kuv::AST* target) {

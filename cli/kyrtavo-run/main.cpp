@@ -57,7 +57,7 @@ public:
         pendingLine_ = line;
     }
     void paused(int, int, bool, const Snapshot&) override { resumePending_ = true; }
-    void condition(int, const std::u16string&) override {}
+    void condition(int, bool) override {}
     void done() override { flush(); }
     void error(const std::u16string& message, std::optional<int> line, std::optional<int>) override {
         flush();

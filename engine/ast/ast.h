@@ -194,6 +194,12 @@ public:
     }
 
     size_t nodeCount() const { return nodes_.size(); }
+    // Whether any node made here has the kind (nodes made and then left out of the tree count).
+    bool contains(ASTKind kind) const {
+        for (const AST* node : nodes_)
+            if (node->kind == kind) return true;
+        return false;
+    }
 
 private:
     void* allocate(size_t size, size_t alignment);

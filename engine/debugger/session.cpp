@@ -91,7 +91,7 @@ void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activ
     const bool atBreakpoint = breakpoints_.count(line) != 0;
     if (debugMode_ == u"run" && !atBreakpoint) return;
     if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return;
-    transport_.paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
+    send().paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
     waitForResume();
 }
 
@@ -107,6 +107,7 @@ void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> rando
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
     dataHeadingWritten_ = false;
+    latch_ = {};
     updateArmed();
 
     RunOptions options;
@@ -114,60 +115,64 @@ void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> rando
     options.interceptStatementsOnly = true;
     options.interceptArmed = &armed_;
     if (config_.conditions)
-        options.onCondition = [this](int line, const std::u16string& value) { transport_.condition(line, value); };
+        options.conditions = &latch_;
     options.beforeRun = [this](int headerLine, SymbolScope& root) {
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
         if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
     };
+    // Without debugging and breakpoints at the start, nothing can pause the run before it waits
+    // for input: the page's messages (new breakpoints among them) are read only while waiting.
+    const bool mayPause = message.debug || !message.breakpoints.empty();
+    if (!mayPause) options.runWithoutInput = config_.runWithoutWaiting;
     if (config_.debugger)
         options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
             intercept(node, activation, depth, line);
         };
-    options.writeLayout = [this](const std::u16string& text, bool endsLine) { transport_.write(text, endsLine, u""); };
+    options.writeLayout = [this](const std::u16string& text, bool endsLine) { send().write(text, endsLine, u""); };
     options.read = [this](AST* target) {
-        transport_.read(u"read", target->start.linePosition, nullptr);
+        send().read(u"read", target->start.linePosition, nullptr);
         return waitForInput();
     };
     options.readEnter = [this](AST* node) {
-        transport_.read(u"enter", node->start.linePosition, nullptr);
+        send().read(u"enter", node->start.linePosition, nullptr);
         waitForInput();
     };
     options.readData = [this](AST* target) {
         if (!dataHeadingWritten_) {
-            transport_.write(u"Είσοδος δεδομένων:", true, u"data");
+            send().write(u"Είσοδος δεδομένων:", true, u"data");
             dataHeadingWritten_ = true;
         }
         const auto* variable = target->as<VariableAST>();
         const std::u16string name = variable ? variable->name : std::u16string();
-        transport_.write(name + u" = ", false, u"data");
-        transport_.read(u"data", target->start.linePosition, &name);
+        send().write(name + u" = ", false, u"data");
+        send().read(u"data", target->start.linePosition, &name);
         return waitForInput();
     };
     options.results = [this](const std::vector<ResultRow>& rows) {
         if (rows.empty()) return;
-        transport_.write(u"Έξοδος αποτελεσμάτων:", true, u"results");
-        for (const auto& [name, value] : rows) transport_.write(name + u" = " + value, true, u"results");
+        send().write(u"Έξοδος αποτελεσμάτων:", true, u"results");
+        for (const auto& [name, value] : rows) send().write(name + u" = " + value, true, u"results");
     };
 
     try {
         execute(message.code, message.mode, std::move(options), randomSeed);
     } catch (const KUVError& e) {
         if (e.plain)
-            transport_.error(e.message, std::nullopt, std::nullopt);
+            send().error(e.message, std::nullopt, std::nullopt);
         else
-            transport_.error(e.message, e.start.linePosition, e.start.characterPosition);
+            send().error(e.message, e.start.linePosition, e.start.characterPosition);
         return;
     } catch (const std::bad_alloc&) {
-        transport_.error(u"Η μνήμη δεν επαρκεί για την εκτέλεση του προγράμματος.", std::nullopt, std::nullopt);
+        send().error(u"Η μνήμη δεν επαρκεί για την εκτέλεση του προγράμματος.", std::nullopt, std::nullopt);
         return;
     } catch (const std::exception& e) {
-        transport_.error(u"Program error: " + utf8ToUtf16(e.what()), std::nullopt, std::nullopt);
+        send().error(u"Program error: " + utf8ToUtf16(e.what()), std::nullopt, std::nullopt);
         return;
     } catch (...) {
-        transport_.error(u"Program error: unknown failure", std::nullopt, std::nullopt);
+        send().error(u"Program error: unknown failure", std::nullopt, std::nullopt);
         return;
     }
-    transport_.done();
+    send().done();
 }
 
 }  // namespace kuv

@@ -69,7 +69,8 @@ public:
     // kind "read", "enter" or "data"; name only for "data".
     virtual void read(std::u16string_view kind, int line, const std::u16string* name) = 0;
     virtual void paused(int line, int depth, bool breakpoint, const Snapshot& snapshot) = 0;
-    virtual void condition(int line, const std::u16string& value) = 0;
+    // value: the condition's value, sent as "ΑΛΗΘΗΣ" or "ΨΕΥΔΗΣ".
+    virtual void condition(int line, bool value) = 0;
     virtual void done() = 0;
     // line and column absent for a plain failure; -1 for an error without a position.
     virtual void error(const std::u16string& message, std::optional<int> line, std::optional<int> column) = 0;
@@ -80,6 +81,9 @@ public:
 struct SessionConfig {
     bool debugger = true;    // offer pauses (a runner without a debugger sets false)
     bool conditions = true;  // send "condition" messages
+    // Runs programs that read no input when the run can never pause (not debugging, no
+    // breakpoints): nothing can then make the engine wait for a message until the run ends.
+    RunOptions::Runner runWithoutWaiting = nullptr;
 };
 
 class WorkerSession {
@@ -99,9 +103,19 @@ private:
     void waitForResume();
 
     void updateArmed() { armed_ = debugMode_ != u"run" || !breakpoints_.empty(); }
+    // The transport, for a message to the page: the latest condition not yet sent goes first.
+    // (Only the latest matters to the page, which shows the last condition.)
+    Transport& send() {
+        if (latch_.fresh) {
+            latch_.fresh = false;
+            transport_.condition(latch_.line, latch_.value);
+        }
+        return transport_;
+    }
 
     Transport& transport_;
     SessionConfig config_;
+    ConditionLatch latch_;
     bool armed_ = false;
     std::u16string debugMode_ = u"run";
     int stepOverDepth_ = -1;

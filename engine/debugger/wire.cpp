@@ -183,24 +183,6 @@ std::u16string snapshotJson(const Snapshot& snapshot) {
     return out;
 }
 
-void JsonTransport::send(const std::u16string& json) {
-    flushCondition();
-    post(json);
-}
-
-void JsonTransport::flushCondition() {
-    if (held_ == Held::None) return;
-    std::u16string out = begin(u"condition");
-    appendKey(out, u"line");
-    appendInt(out, heldLine_);
-    appendKey(out, u"value");
-    appendString(out, held_ == Held::True ? kTrueText : held_ == Held::False ? kFalseText : std::u16string_view(heldValue_));
-    out.push_back(u'}');
-    held_ = Held::None;
-    heldCount_ = 0;
-    post(out);
-}
-
 void JsonTransport::write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) {
     std::u16string out = begin(u"write");
     appendKey(out, u"text");
@@ -214,7 +196,7 @@ void JsonTransport::write(const std::u16string& text, std::optional<bool> newlin
         appendString(out, group);
     }
     out.push_back(u'}');
-    send(out);
+    post(out);
 }
 
 void JsonTransport::read(std::u16string_view kind, int line, const std::u16string* name) {
@@ -228,7 +210,7 @@ void JsonTransport::read(std::u16string_view kind, int line, const std::u16strin
         appendString(out, *name);
     }
     out.push_back(u'}');
-    send(out);
+    post(out);
 }
 
 void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot& snapshot) {
@@ -242,23 +224,20 @@ void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot&
     appendKey(out, u"snapshot");
     out += snapshotJson(snapshot);
     out.push_back(u'}');
-    send(out);
+    post(out);
 }
 
-void JsonTransport::condition(int line, const std::u16string& value) {
-    heldLine_ = line;
-    if (value == kTrueText) {
-        held_ = Held::True;
-    } else if (value == kFalseText) {
-        held_ = Held::False;
-    } else {
-        held_ = Held::Other;
-        heldValue_ = value;
-    }
-    if (++heldCount_ >= kConditionBurst) flushCondition();
+void JsonTransport::condition(int line, bool value) {
+    std::u16string out = begin(u"condition");
+    appendKey(out, u"line");
+    appendInt(out, line);
+    appendKey(out, u"value");
+    appendString(out, value ? kTrueText : kFalseText);
+    out.push_back(u'}');
+    post(out);
 }
 
-void JsonTransport::done() { send(begin(u"done") + u"}"); }
+void JsonTransport::done() { post(begin(u"done") + u"}"); }
 
 void JsonTransport::error(const std::u16string& message, std::optional<int> line, std::optional<int> column) {
     std::u16string out = begin(u"error");
@@ -273,11 +252,10 @@ void JsonTransport::error(const std::u16string& message, std::optional<int> line
         appendInt(out, *column);
     }
     out.push_back(u'}');
-    send(out);
+    post(out);
 }
 
 IncomingMessage JsonTransport::nextMessage() {
-    flushCondition();
     DecodedMessage decoded = decodeMessage(nextEncoded());
     return decoded.run ? IncomingMessage{IgnoredMessage{}} : std::move(decoded.message);  // one run per worker
 }

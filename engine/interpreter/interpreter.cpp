@@ -1,6 +1,7 @@
 #include "interpreter/interpreter.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -144,7 +145,6 @@ std::u16string ordinalIndexMessage(size_t j, const std::u16string& array, const 
 Interpreter::Interpreter(ProgramAST* ast, SymbolScope& root, RunOptions options)
     : ast_(ast), root_(root), options_(std::move(options)) {
     intercepting_ = static_cast<bool>(options_.interceptor);
-    reporting_ = static_cast<bool>(options_.onCondition);
     armed_ = options_.interceptArmed ? options_.interceptArmed : &kAlwaysArmed;
     // The compiled form makes no offers for expression nodes.
     compiledMode_ = !intercepting_ || options_.interceptStatementsOnly;
@@ -163,13 +163,6 @@ void Interpreter::offer(AST* node) {
 
 void Interpreter::checkpoint(AST* node, std::optional<int> line) {
     options_.interceptor(node, current_, debugDepth_, line ? *line : node->start.linePosition);
-}
-
-void Interpreter::report(AST* node, bool value, std::optional<int> line) {
-    const int l = line ? *line : node->start.linePosition;
-    if (l < 0) return;
-    static const std::u16string kTrueText = u"ΑΛΗΘΗΣ", kFalseText = u"ΨΕΥΔΗΣ";
-    options_.onCondition(l, value ? kTrueText : kFalseText);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1271,14 +1264,23 @@ private:
     struct WholeDivisor final : Expression {
         Operand left;
         Num divisor;
-        int64_t b;  // > 0
-        WholeDivisor(AST* n, Operand l, Num d) : Expression(n), left(l), divisor(d), b(static_cast<int64_t>(d.value)) {}
+        int64_t b;      // > 0
+        int shift = -1;  // b = 2^shift, or -1
+        WholeDivisor(AST* n, Operand l, Num d) : Expression(n), left(l), divisor(d), b(static_cast<int64_t>(d.value)) {
+            if ((b & (b - 1)) == 0) shift = std::countr_zero(static_cast<uint64_t>(b));
+        }
         Num num(Interpreter& in) const override {
             const Num l = left.num(in);
             int64_t a;
             if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
-                // Euclidean, with a positive divisor: the remainder is never negative.
-                const int64_t q = a / b, rem = a % b;
+                // Euclidean, with a positive divisor: the remainder is never negative. By a power
+                // of two that is the arithmetic shift and the mask.
+                if (shift >= 0) {
+                    if (Remainder) return {static_cast<double>(a & (b - 1)), KUVInteger::type()};
+                    return {static_cast<double>(a >> shift), KUVInteger::type()};
+                }
+                // One division (WebAssembly does not share it between / and %).
+                const int64_t q = a / b, rem = a - q * b;
                 if (Remainder) return {static_cast<double>(rem < 0 ? rem + b : rem), KUVInteger::type()};
                 return {static_cast<double>(rem < 0 ? q - 1 : q), KUVInteger::type()};
             }

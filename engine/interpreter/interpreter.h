@@ -209,10 +209,12 @@ private:
         if (closingLine >= 0 && intercepting_ && *armed_) [[unlikely]] checkpoint(node, closingLine);
     }
     void reportCondition(AST* node, bool value, std::optional<int> line = std::nullopt) {
-        if (reporting_) [[unlikely]] report(node, value, line);
+        ConditionLatch* latch = options_.conditions;
+        if (!latch) return;
+        const int l = line ? *line : node->start.linePosition;
+        if (l >= 0) *latch = {l, value, true};
     }
     void checkpoint(AST* node, std::optional<int> line);
-    void report(AST* node, bool value, std::optional<int> line);
     bool isTrue(const Value& v) const { return v.type() == KUVBoolean::type() && v.boolean(); }
 
     // Storage of a name resolved by symbol building.
@@ -296,6 +298,12 @@ private:
 
     [[noreturn]] void fail(const DebugInfoProvider& where, std::u16string message) const;
 
+#ifdef KUV_INTERPRETER_SECOND_COPY
+    // A second copy of this class, compiled under another name (the WebAssembly worker's copy
+    // that is never suspended), has its members at other places: otherwise the optimiser would
+    // fold the two copies' identical functions into one.
+    [[maybe_unused]] void* secondCopy_ = nullptr;
+#endif
     ProgramAST* ast_;
     SymbolScope& root_;
     RunOptions options_;
@@ -307,7 +315,6 @@ private:
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
-    bool reporting_ = false;  // an onCondition is supplied
     bool compiledMode_ = false;
     std::unique_ptr<Compiled> compiled_;
     const bool* armed_ = nullptr;

@@ -14,11 +14,20 @@
 namespace kuv {
 
 class AST;
+class ProgramAST;
 class SymbolScope;
 struct Activation;
 
 // A pair (name as written, formatted value) of a Ψευδογλώσσα results list.
 using ResultRow = std::pair<std::u16string, std::u16string>;
+
+// The last evaluated condition. A loop evaluates one per pass, so the interpreter stores each in
+// place instead of reporting it by a call; the reader takes the latest when it needs it.
+struct ConditionLatch {
+    int line = 0;         // zero-based
+    bool value = false;
+    bool fresh = false;   // set with every condition; the reader clears it when it takes one
+};
 
 struct RunSettings {
     // Digits of fixed-point text for reals: nullopt is "auto" (shortest round-trip text).
@@ -43,8 +52,9 @@ struct RunOptions {
     // (running without breakpoints) disarms it, and the offers then cost one test each.
     const bool* interceptArmed = nullptr;
 
-    // After every evaluated condition, with its zero-based line and "ΑΛΗΘΗΣ" or "ΨΕΥΔΗΣ".
-    std::function<void(int line, const std::u16string& value)> onCondition;
+    // Where the interpreter leaves every evaluated condition (ΑΝ, ΑΛΛΙΩΣ_ΑΝ, each ΠΕΡΙΠΤΩΣΗ
+    // tested, each test of ΓΙΑ, ΟΣΟ and ΜΕΧΡΙΣ_ΟΤΟΥ) whose line is known; null: nowhere.
+    ConditionLatch* conditions = nullptr;
 
     // ΓΡΑΨΕ: the joined text and whether it ends the line; or, without writeLayout, the parts.
     std::function<void(const std::u16string& text, bool endsLine)> writeLayout;
@@ -61,6 +71,12 @@ struct RunOptions {
     bool numericSpacing = false;
     bool continueAfterSpace = false;
     std::optional<std::set<std::u16string>> autoReadVariables;  // folded names
+
+    // Runs a program that never reads input (no ΔΙΑΒΑΣΕ, no data list) in place of the usual
+    // interpreter, after the same checks. The WebAssembly worker passes its copy of the
+    // interpreter that can never be suspended, which runs much faster there; null: the usual one.
+    using Runner = void (*)(ProgramAST* program, SymbolScope& root, RunOptions&& options);
+    Runner runWithoutInput = nullptr;
 
     // Subprogram activations allowed at once; beyond it the run ends with a clear message
     // instead of exhausting the stack.

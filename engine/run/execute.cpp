@@ -86,6 +86,13 @@ void execute(std::u16string_view source, LanguageMode mode, RunOptions options, 
         const std::optional<int> header = findHeaderLine(text, mode);
         options.beforeRun(header ? *header : program->start.linePosition, *root);
     }
+    const bool readsInput = context.contains(ASTKind::Read) ||
+                            (options.autoReadVariables && !options.autoReadVariables->empty());
+    if (options.runWithoutInput && !readsInput) {
+        const RunOptions::Runner runner = options.runWithoutInput;
+        runner(program, *root, std::move(options));
+        return;
+    }
     Interpreter interpreter(program, *root, std::move(options));
     interpreter.run();
 }

@@ -59,10 +59,10 @@ public:
         s.snapshot = snapshot;
         sent.push_back(std::move(s));
     }
-    void condition(int line, const std::u16string& value) override {
+    void condition(int line, bool value) override {
         Sent s{"condition"};
         s.line = line;
-        s.text = value;
+        s.text = value ? u"ΑΛΗΘΗΣ" : u"ΨΕΥΔΗΣ";
         sent.push_back(std::move(s));
     }
     void done() override { sent.push_back(Sent{"done"}); }

@@ -359,7 +359,8 @@ TEST(WorkerSession, BadDecimalSettingFailsWithItsMessage) {
     EXPECT_FALSE(t.sent[0].line);
 }
 
-TEST(WorkerSession, ConditionsAreReportedWithTheirLines) {
+// Every condition is evaluated and kept; the page gets the latest one before each other message.
+TEST(WorkerSession, TheLatestConditionPrecedesEachOtherMessage) {
     const std::u16string code = lines({
         "ΠΡΟΓΡΑΜΜΑ Συνθήκες",      // 0
         "ΜΕΤΑΒΛΗΤΕΣ",              // 1
@@ -375,8 +376,9 @@ TEST(WorkerSession, ConditionsAreReportedWithTheirLines) {
     ScriptedTransport t;
     WorkerSession(t).run(glossaRun(code));
     std::vector<std::string> got;
-    for (const Sent& s : t.of("condition")) got.push_back(std::to_string(*s.line) + ":" + utf8(s.text));
-    EXPECT_EQ(got, (std::vector<std::string>{"4:ΑΛΗΘΗΣ", "5:ΨΕΥΔΗΣ", "4:ΑΛΗΘΗΣ", "5:ΑΛΗΘΗΣ", "4:ΨΕΥΔΗΣ"}));
+    for (const Sent& s : t.sent)
+        got.push_back(s.type == "condition" ? std::to_string(*s.line) + ":" + utf8(s.text) : s.type);
+    EXPECT_EQ(got, (std::vector<std::string>{"5:ΑΛΗΘΗΣ", "write", "4:ΨΕΥΔΗΣ", "done"}));
 }
 
 // The deepest pause the page may need: 1,000 activations of a recursive procedure, each showing

@@ -1,5 +1,5 @@
 // The JSON form of the worker's messages and the decoding of the compact form that worker.js
-// sends: exact fields (absent ones absent), escapes, the held-back conditions.
+// sends: exact fields (absent ones absent) and escapes.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -37,6 +37,8 @@ TEST(Wire, MessagesCarryExactlyTheirFields) {
     t.write(u"x", true, u"");
     t.read(u"read", 4, nullptr);
     t.read(u"data", 1, &name);
+    t.condition(5, true);
+    t.condition(4, false);
     t.done();
     t.error(u"μήνυμα", std::nullopt, std::nullopt);
     t.error(u"χωρίς θέση", -1, -1);
@@ -47,6 +49,8 @@ TEST(Wire, MessagesCarryExactlyTheirFields) {
                             R"({"type":"write","text":"x","newline":true})",
                             R"({"type":"read","kind":"read","line":4})",
                             R"({"type":"read","kind":"data","line":1,"name":"α"})",
+                            R"({"type":"condition","line":5,"value":"ΑΛΗΘΗΣ"})",
+                            R"({"type":"condition","line":4,"value":"ΨΕΥΔΗΣ"})",
                             R"({"type":"done"})",
                             R"({"type":"error","message":"μήνυμα"})",
                             R"({"type":"error","message":"χωρίς θέση","line":-1,"column":-1})",
@@ -92,26 +96,6 @@ TEST(Wire, SnapshotRecord) {
     RecordingJsonTransport t;
     t.paused(5, 2, true, Snapshot{});
     EXPECT_EQ(t.posted.at(0), R"({"type":"paused","line":5,"depth":2,"breakpoint":true,"snapshot":{"name":"","rows":[]}})");
-}
-
-TEST(Wire, OnlyTheLatestOfConsecutiveConditionsIsSentBeforeTheNextMessage) {
-    RecordingJsonTransport t;
-    t.condition(4, u"ΑΛΗΘΗΣ");
-    t.condition(5, u"ΨΕΥΔΗΣ");
-    EXPECT_TRUE(t.posted.empty());
-    t.write(u"x", true, u"");
-    t.condition(4, u"ΑΛΗΘΗΣ");
-    t.done();
-    EXPECT_EQ(t.posted, (std::vector<std::string>{
-                            R"({"type":"condition","line":5,"value":"ΨΕΥΔΗΣ"})",
-                            R"({"type":"write","text":"x","newline":true})",
-                            R"({"type":"condition","line":4,"value":"ΑΛΗΘΗΣ"})",
-                            R"({"type":"done"})",
-                        }));
-    // A long run of conditions still shows one now and then.
-    RecordingJsonTransport u;
-    for (unsigned i = 0; i < JsonTransport::kConditionBurst * 2; ++i) u.condition(static_cast<int>(i), u"ΑΛΗΘΗΣ");
-    EXPECT_EQ(u.posted.size(), 2u);
 }
 
 TEST(Wire, DecodesTheCompactForm) {

@@ -43,7 +43,7 @@ function startWorker() {
 
 // Runs one program; `answer(message)` gives the messages to send back (or nothing). Resolves
 // with every message up to and including "done" or "error".
-async function converse(run, answer = () => [], setup = () => {}) {
+async function converse(run, answer = () => [], setup = () => {}, { settle = 50 } = {}) {
   const w = startWorker();
   try {
     setup(w);
@@ -54,7 +54,7 @@ async function converse(run, answer = () => [], setup = () => {}) {
       for (const reply of answer(m) || []) w.post(reply);
       if (m.type === 'done' || m.type === 'error') {
         // Nothing follows the end of a run.
-        await new Promise((resolve) => setTimeout(resolve, 50));
+        await new Promise((resolve) => setTimeout(resolve, settle));
         assert.equal(w.received.length, seen + 1, 'messages after the end of the run');
         return w.received;
       }
@@ -325,6 +325,39 @@ test('conditions reach the page, the latest one before each other message', asyn
     { type: 'condition', line: 4, value: 'ΨΕΥΔΗΣ' },
     { type: 'done' },
   ]);
+});
+
+// A run that can never pause (no debugging, no breakpoints) of a program that reads nothing runs
+// in the copy of the interpreter that is never suspended; a breakpoint on a line past the end
+// makes the same run take the usual copy. Every message must be the same.
+test('both copies of the interpreter run the test programs alike', async () => {
+  const fs = require('fs');
+  const dir = path.join(ROOT, 'tests', 'programs');
+  const names = fs.readdirSync(dir).filter((name) => /\.(kuv|psg)$/.test(name)).sort();
+  let compared = 0;
+  for (const name of names) {
+    const base = path.join(dir, name.replace(/\.(kuv|psg)$/, ''));
+    // Options of the terminal runner, or a program that is deliberately missing.
+    if (fs.existsSync(`${base}.args`) || !fs.existsSync(path.join(dir, name))) continue;
+    const code = fs.readFileSync(path.join(dir, name), 'utf8').split(/^!ArxeioEisodou\s*$/m)[0];
+    const run = glossa(code, { mode: name.endsWith('.psg') ? 'pseudo' : 'glossa' });
+    // A program that reads runs in the usual copy either way.
+    const readsNothing = (m) => {
+      if (m.type === 'read') throw new Error('reads');
+    };
+    const quick = { settle: 0 };
+    let plain, instrumented;
+    try {
+      [plain, instrumented] = await Promise.all([converse(run, readsNothing, undefined, quick),
+        converse({ ...run, breakpoints: [1000000] }, readsNothing, undefined, quick)]);
+    } catch (e) {
+      if (e.message === 'reads') continue;
+      throw e;
+    }
+    assert.deepEqual(plain, instrumented, name);
+    compared++;
+  }
+  assert.ok(compared > 0, "no test programs found");
 });
 
 test('numbers print as their shortest round-trip text', async () => {

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/error.h"
 #include "debugger/wire.h"
+#include "plain_run.h"
 
 extern "C" {
 // worker_library.js. The answer is a malloc'd block: the count of UTF-16 units (uint32), then the
@@ -24,6 +26,8 @@ protected:
     void post(const std::u16string& json) override { kuv_post(json.data(), json.size()); }
 
     std::u16string nextEncoded() override {
+        if (kuv::web::runningWithoutWaiting) [[unlikely]]
+            throw kuv::KUVError(u"Program error: the run waited for a message it cannot wait for");
         void* block = kuv_next_message();
         if (!block) return std::u16string();
         uint32_t length = 0;
@@ -41,6 +45,8 @@ protected:
 extern "C" EMSCRIPTEN_KEEPALIVE void kuv_worker_main() {
     WebTransport transport;
     kuv::RunMessage run = transport.waitForRun();
-    kuv::WorkerSession session(transport);
+    kuv::SessionConfig config;
+    config.runWithoutWaiting = &kuv::web::runWithoutWaiting;
+    kuv::WorkerSession session(transport, config);
     session.run(run);
 }
