@@ -102,7 +102,8 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
 }
 
-void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+// Not inlined: the WebAssembly build lets only named functions catch exceptions, and this is one.
+[[gnu::noinline]] void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
     debugMode_ = message.debug ? u"into" : u"run";
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
