@@ -204,6 +204,29 @@ inline std::string declaring(const std::string& declarations) {
 }
 
 // "line:column-line:column" of a node, token or error.
+// Where the `occurrence`-th (1-based) appearance of `needle` starts in `source`; (-2, -2) when
+// there is none.
+inline Position positionOf(std::u16string_view source, std::string_view needle, int occurrence = 1) {
+    const std::u16string n = u16(needle);
+    size_t at = std::u16string::npos;
+    size_t from = 0;
+    for (int i = 0; i < occurrence; ++i) {
+        at = source.find(n, from);
+        if (at == std::u16string::npos) return Position{-2, -2};
+        from = at + 1;
+    }
+    Position p{0, 0};
+    for (size_t i = 0; i < at; ++i) {
+        if (source[i] == u'\n') {
+            ++p.linePosition;
+            p.characterPosition = 0;
+        } else {
+            ++p.characterPosition;
+        }
+    }
+    return p;
+}
+
 inline std::string span(const DebugInfoProvider& d) {
     return std::to_string(d.start.linePosition) + ":" + std::to_string(d.start.characterPosition) + "-" +
            std::to_string(d.end.linePosition) + ":" + std::to_string(d.end.characterPosition);

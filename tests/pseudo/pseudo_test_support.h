@@ -23,6 +23,7 @@
 
 namespace kuv::pseudo_test {
 
+using parser_test::positionOf;
 using parser_test::shape;
 using parser_test::shapeList;
 using parser_test::utf8;
@@ -64,29 +65,6 @@ inline std::optional<KUVError> analyzeError(Parsed& parsed) {
 
 // An algorithm named Δοκιμή whose body (lines ending in "\n") starts on line 1.
 inline std::string algorithm(std::string_view body) { return "Αλγόριθμος Δοκιμή\n" + std::string(body) + "Τέλος\n"; }
-
-// Where the `occurrence`-th (1-based) appearance of `needle` starts in `source`; (-2, -2) when
-// there is none.
-inline Position positionOf(std::u16string_view source, std::string_view needle, int occurrence = 1) {
-    const std::u16string n = u16(needle);
-    size_t at = std::u16string::npos;
-    size_t from = 0;
-    for (int i = 0; i < occurrence; ++i) {
-        at = source.find(n, from);
-        if (at == std::u16string::npos) return Position{-2, -2};
-        from = at + 1;
-    }
-    Position p{0, 0};
-    for (size_t i = 0; i < at; ++i) {
-        if (source[i] == u'\n') {
-            ++p.linePosition;
-            p.characterPosition = 0;
-        } else {
-            ++p.characterPosition;
-        }
-    }
-    return p;
-}
 
 inline std::string where(const Position& p) {
     return std::to_string(p.linePosition) + ":" + std::to_string(p.characterPosition);

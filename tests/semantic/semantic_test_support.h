@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "../parser/parser_test_support.h"
 #include "ast/ast.h"
 #include "core/error.h"
 #include "core/text.h"
@@ -62,27 +63,7 @@ inline std::unique_ptr<Analysis> analyzeSource(std::string_view source, Stage st
     return a;
 }
 
-// Where the `occurrence`-th (1-based) appearance of `needle` starts in `source`.
-inline Position positionOf(const std::u16string& source, std::string_view needle, int occurrence = 1) {
-    const std::u16string n = u16(needle);
-    size_t at = std::u16string::npos;
-    size_t from = 0;
-    for (int i = 0; i < occurrence; ++i) {
-        at = source.find(n, from);
-        if (at == std::u16string::npos) return Position{-2, -2};
-        from = at + 1;
-    }
-    Position p{0, 0};
-    for (size_t i = 0; i < at; ++i) {
-        if (source[i] == u'\n') {
-            ++p.linePosition;
-            p.characterPosition = 0;
-        } else {
-            ++p.characterPosition;
-        }
-    }
-    return p;
-}
+using parser_test::positionOf;
 
 // A ΓΛΩΣΣΑ program from its parts: declarations (ΣΤΑΘΕΡΕΣ / ΜΕΤΑΒΛΗΤΕΣ sections), main
 // statements, and subprograms after the main program.
