@@ -408,7 +408,11 @@ AST* Parser::ifStatement() {
     eat(K::ThenToken, u"Περίμενα ΤΟΤΕ μετά από συνθήκη επιλογής", true);
     nl(u"Περίμενα νέα γραμμή μετά από ΤΟΤΕ");
     IfAST* first = makeAt<IfAST>(where, condition, statementList());
+    return ifChainRest(first, {u"Περίμενα ΤΟΤΕ μετά από συνθήκη επιλογής", true, u"Περίμενα νέα γραμμή μετά από ΤΟΤΕ",
+                               u"Περίμενα νέα γραμμή μετά από ΑΛΛΙΩΣ", u"Περίμενα ΤΕΛΟΣ_ΑΝ στο τέλος επιλογής"});
+}
 
+IfAST* Parser::ifChainRest(IfAST* first, const IfChainTexts& texts) {
     // Each ΑΛΛΙΩΣ_ΑΝ hangs below the previous branch, one level deeper in the tree.
     NestingGuard branches(*this);
     IfAST* last = first;
@@ -417,19 +421,19 @@ AST* Parser::ifStatement() {
         branches.enter(branchWhere);
         eat(K::ElseIfToken);
         AST* branchCondition = expression();
-        eat(K::ThenToken, u"Περίμενα ΤΟΤΕ μετά από συνθήκη επιλογής", true);
-        nl(u"Περίμενα νέα γραμμή μετά από ΤΟΤΕ");
+        eat(K::ThenToken, texts.then, texts.thenAtPreviousEnd);
+        nl(texts.afterThen);
         IfAST* branch = makeAt<IfAST>(branchWhere, branchCondition, statementList());
         last->addNext(branch);
         last = branch;
     }
     if (at(K::ElseToken)) {
         eat(K::ElseToken);
-        nl(u"Περίμενα νέα γραμμή μετά από ΑΛΛΙΩΣ");
+        nl(texts.afterElse);
         last->addNext(statementList());
     }
     const int closingLine = currentToken.start.linePosition;
-    eat(K::EndIfToken, u"Περίμενα ΤΕΛΟΣ_ΑΝ στο τέλος επιλογής");
+    eat(K::EndIfToken, texts.endIf);
     first->closingLine = closingLine;
     return first;
 }

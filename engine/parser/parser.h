@@ -147,6 +147,15 @@ protected:
     // One statement; an EmptyAST, consuming nothing, when no statement begins here.
     virtual AST* statement();
     virtual AST* ifStatement();
+    // The messages of an ΑΝ chain's parts, which the two languages word differently.
+    struct IfChainTexts {
+        std::u16string_view then;  // ΤΟΤΕ missing after an ΑΛΛΙΩΣ_ΑΝ condition ({}: the default)
+        bool thenAtPreviousEnd;    // that error stands at the end of the condition
+        std::u16string_view afterThen, afterElse, endIf;
+    };
+    // The rest of an ΑΝ chain whose first branch is made: the ΑΛΛΙΩΣ_ΑΝ branches, each below the
+    // previous one, the ΑΛΛΙΩΣ part and the end. Returns `first`.
+    IfAST* ifChainRest(IfAST* first, const IfChainTexts& texts);
     AST* assignmentExpression();
     IfAST* selectStatement();
     // One case condition comparing `selector` (an expression `selectorDepth` levels high).

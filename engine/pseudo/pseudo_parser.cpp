@@ -113,30 +113,7 @@ AST* Frontend::ifStatement() {
 
     nl(u"Περίμενα νέα γραμμή.");
     IfAST* first = makeAt<IfAST>(where, condition, statementList());
-
-    // Each αλλιώς_αν hangs below the previous branch, one level deeper in the tree.
-    NestingGuard branches(*this);
-    IfAST* last = first;
-    while (at(K::ElseIfToken)) {
-        const DebugInfoProvider branchWhere = positionOf(currentToken);
-        branches.enter(branchWhere);
-        eat(K::ElseIfToken);
-        AST* branchCondition = expression();
-        eat(K::ThenToken);
-        nl(u"Περίμενα νέα γραμμή.");
-        IfAST* branch = makeAt<IfAST>(branchWhere, branchCondition, statementList());
-        last->addNext(branch);
-        last = branch;
-    }
-    if (at(K::ElseToken)) {
-        eat(K::ElseToken);
-        nl(u"Περίμενα νέα γραμμή.");
-        last->addNext(statementList());
-    }
-    const int closingLine = currentToken.start.linePosition;
-    eat(K::EndIfToken, u"Περίμενα Τέλος_αν.");
-    first->closingLine = closingLine;
-    return first;
+    return ifChainRest(first, {{}, false, u"Περίμενα νέα γραμμή.", u"Περίμενα νέα γραμμή.", u"Περίμενα Τέλος_αν."});
 }
 
 void Frontend::delimiter() {
