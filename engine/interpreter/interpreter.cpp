@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "core/constant_divisor.h"
 #include "core/folding.h"
 #include "core/text.h"
 #include "text/white_space.h"
@@ -1264,26 +1265,14 @@ private:
     struct WholeDivisor final : Expression {
         Operand left;
         Num divisor;
-        int64_t b;      // > 0
-        int shift = -1;  // b = 2^shift, or -1
-        WholeDivisor(AST* n, Operand l, Num d) : Expression(n), left(l), divisor(d), b(static_cast<int64_t>(d.value)) {
-            if ((b & (b - 1)) == 0) shift = std::countr_zero(static_cast<uint64_t>(b));
-        }
+        ConstantDivisor by;
+        WholeDivisor(AST* n, Operand l, Num d)
+            : Expression(n), left(l), divisor(d), by(static_cast<int64_t>(d.value)) {}
         Num num(Interpreter& in) const override {
             const Num l = left.num(in);
             int64_t a;
-            if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
-                // Euclidean, with a positive divisor: the remainder is never negative. By a power
-                // of two that is the arithmetic shift and the mask.
-                if (shift >= 0) {
-                    if (Remainder) return {static_cast<double>(a & (b - 1)), KUVInteger::type()};
-                    return {static_cast<double>(a >> shift), KUVInteger::type()};
-                }
-                // One division (WebAssembly does not share it between / and %).
-                const int64_t q = a / b, rem = a - q * b;
-                if (Remainder) return {static_cast<double>(rem < 0 ? rem + b : rem), KUVInteger::type()};
-                return {static_cast<double>(rem < 0 ? q - 1 : q), KUVInteger::type()};
-            }
+            if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
+                return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
             return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
         }
         Value eval(Interpreter& in) const override { return toValue(num(in)); }
@@ -1391,6 +1380,11 @@ private:
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
                 if (callee.declaration) return in.callFunctionDirect(call, callee, arguments);
             }
+            if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
+                const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
+                if (callee.builtin && callee.builtin->real)
+                    return toValue(in.callRealBuiltin(call, callee, arguments[0]->num(in)));
+            }
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
             for (size_t i = 0; i < n; ++i) values[i] = arguments[i]->eval(in);
@@ -1398,7 +1392,15 @@ private:
             if (callee.declaration) return in.callUserFunction(call, callee, values.data(), n);
             return in.callBuiltin(call, callee, values.data(), n);
         }
-        Num num(Interpreter& in) const override { return toNum(Call::eval(in)); }
+        Num num(Interpreter& in) const override {
+            auto* call = static_cast<FunctionCallAST*>(node);
+            // A built-in real function of one number, once resolved: computed here.
+            if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
+                const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
+                if (callee.builtin && callee.builtin->real) return in.callRealBuiltin(call, callee, arguments[0]->num(in));
+            }
+            return toNum(Call::eval(in));
+        }
     };
     struct WalkExpression final : Expression {
         using Expression::Expression;
@@ -2136,6 +2138,19 @@ void Interpreter::runBody(const Callee& callee, const ASTList& statements) {
     if (!compiledMode_) return runStatements(statements);
     if (!callee.body) callee.body = compileBlock(statements);
     runBlock(*callee.body);
+}
+
+Interpreter::Num Interpreter::callRealBuiltin(FunctionCallAST* node, const Callee& callee, Num argument) {
+    CallableObject& function = *callee.builtin;
+    if (isNumberClass(argument.type)) [[likely]] {
+        const double result = function.real(argument.value);
+        if (std::isfinite(result)) [[likely]] {
+            storeNumber(function.returnValue, {result, KUVReal::type()});
+            return {result, KUVReal::type()};
+        }
+    }
+    Value value = toValue(argument);  // the general call reports what the direct one cannot
+    return toNum(callBuiltin(node, callee, &value, 1));
 }
 
 Value Interpreter::callBuiltin(FunctionCallAST* node, const Callee& callee, Value* args, size_t n) {

@@ -283,6 +283,8 @@ private:
 
     Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
     Value callBuiltin(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
+    // A built-in with a direct real computation (CallableObject::real), its argument evaluated.
+    Num callRealBuiltin(FunctionCallAST* call, const Callee& callee, Num argument);
     Value callFunctionDirect(FunctionCallAST* call, const Callee& callee, const std::vector<const Expression*>& arguments);
     void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);

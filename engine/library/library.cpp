@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "ast/ast.h"
@@ -71,6 +72,7 @@ void LibraryFunction::inject(SymbolScope& scope) const {
         self->returnValue = result;
         return result;
     };
+    callable->real = real;
     scope.changeValue(functionSymbol->name, Value(KUVFunction::type(), Ref<RefCounted>(callable.get())));
 }
 
@@ -94,6 +96,7 @@ std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> rand
                                [compute](const std::vector<Value>& args, const std::vector<AST*>&) {
                                    return KUVReal::make(compute(numberOf(args, 0)));
                                });
+        functions.back().real = compute;
     };
 
     realFunction(u"ΣΥΝ", u"μοίρες", [](double x) { return std::cos(radians(x)); });
@@ -104,6 +107,7 @@ std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> rand
                                if (x <= 0) failAt(nodes, 0, u"Δεν επιτρέπεται παράμετρος αρνητική ή μηδέν στη συνάρτηση ΛΟΓ");
                                return KUVReal::make(std::log(x));
                            });
+    functions.back().real = [](double x) { return x > 0 ? std::log(x) : std::numeric_limits<double>::quiet_NaN(); };
     realFunction(u"ΗΜ", u"μοίρες", [](double x) { return std::sin(radians(x)); });
     realFunction(u"ΕΦ", u"μοίρες", [](double x) { return std::tan(radians(x)); });
     functions.emplace_back(u"Α_Μ", std::vector<LibrarySignature>{unary(u"τιμή", real(), integer())},
@@ -116,6 +120,7 @@ std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> rand
                                if (x < 0) failAt(nodes, 0, u"Δεν επιτρέπεται αρνητική παράμετρος στη συνάρτηση Τ_Ρ");
                                return KUVReal::make(std::sqrt(x));
                            });
+    functions.back().real = [](double x) { return x < 0 ? std::numeric_limits<double>::quiet_NaN() : std::sqrt(x); };
     functions.emplace_back(
         u"Α_Τ", std::vector<LibrarySignature>{unary(u"τιμή", integer(), integer()), unary(u"τιμή", real(), real())},
         [](const std::vector<Value>& args, const std::vector<AST*>&) {

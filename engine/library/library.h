@@ -34,6 +34,7 @@ class LibraryFunction {
 public:
     std::shared_ptr<FunctionSymbol> functionSymbol;
     LibraryComputation func;
+    double (*real)(double) = nullptr;  // a real function of one number: see CallableObject::real
 
     // The first signature gives the symbol's parameters and result; each further one becomes an
     // overload (all must have as many parameters as the first).

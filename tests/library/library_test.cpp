@@ -134,10 +134,16 @@ TEST_F(Library, Computations) {
         EXPECT_EQ(result.type(), row.resultClass);
         EXPECT_EQ(result.number(), row.result);
         // The result is also the function object's returnValue, where calls read it.
-        Value stored = root->resolveValue(u16(row.name)).callable().returnValue;
-        EXPECT_EQ(stored.type(), row.resultClass);
-        EXPECT_EQ(stored.number(), row.result);
+        const CallableObject& function = root->resolveValue(u16(row.name)).callable();
+        EXPECT_EQ(function.returnValue.type(), row.resultClass);
+        EXPECT_EQ(function.returnValue.number(), row.result);
+        // The direct computation, where there is one, agrees.
+        if (function.real) EXPECT_EQ(function.real(row.args[0].number()), row.result);
     }
+    // The real functions of one number have it; the others not.
+    for (auto [name, direct] : {std::pair{"ΣΥΝ", true}, {"Ε", true}, {"ΛΟΓ", true}, {"ΗΜ", true}, {"ΕΦ", true},
+                                {"Τ_Ρ", true}, {"Α_Μ", false}, {"Α_Τ", false}, {"Τ_Π", false}, {"Τ_Α", false}})
+        EXPECT_EQ(root->resolveValue(u16(name)).callable().real != nullptr, direct) << name;
 }
 
 TEST_F(Library, ErrorsArePlacedAtTheFirstOrOnlyArgument) {
@@ -173,6 +179,9 @@ TEST_F(Library, ErrorsArePlacedAtTheFirstOrOnlyArgument) {
             EXPECT_EQ(utf16ToUtf8(e.message), row.message);
             EXPECT_EQ(e.start, (Position{7, 0}));
         }
+        // A direct computation leaves the error to the call: its result is not finite.
+        if (auto* direct = root->resolveValue(u16(row.name)).callable().real)
+            EXPECT_FALSE(std::isfinite(direct(row.args[0].number())));
     }
 }
 
@@ -185,6 +194,7 @@ TEST_F(Library, ResultsThatAreNotFiniteFailWithoutPosition) {
             EXPECT_EQ(e.message, u"Μη πεπερασμένο αριθμητικό αποτέλεσμα.");
             EXPECT_FALSE(e.hasPosition());
         }
+        EXPECT_FALSE(std::isfinite(root->resolveValue(name).callable().real(arg)));
     }
     EXPECT_NO_THROW(call(u"Ε", {real(709.7)}));
 }
