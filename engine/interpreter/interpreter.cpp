@@ -1073,7 +1073,13 @@ struct Interpreter::Expression {
     Expression(const Expression&) = delete;
     Expression& operator=(const Expression&) = delete;
     virtual Value eval(Interpreter& in) const = 0;
-    virtual Num num(Interpreter& in) const { return toNum(eval(in)); }
+    // The number: the double comes back as the result, its class in `in.numClass_` (a returned
+    // pair would travel through memory in WebAssembly; a double comes back in a register).
+    virtual double number(Interpreter& in) const { return in.deliver(toNum(eval(in))); }
+    KUV_ALWAYS_INLINE Num num(Interpreter& in) const {
+        const double value = number(in);
+        return {value, in.numClass_};
+    }
     virtual bool test(Interpreter& in) const { return in.isTrue(eval(in)); }
     AST* node;
 };
@@ -1227,7 +1233,7 @@ private:
         Value value;
         Constant(AST* n, Value v) : Expression(n), value(std::move(v)) {}
         Value eval(Interpreter&) const override { return value; }
-        Num num(Interpreter&) const override { return toNum(value); }
+        double number(Interpreter& in) const override { return in.deliver(toNum(value)); }
         bool test(Interpreter& in) const override { return in.isTrue(value); }
     };
     template <bool Global>
@@ -1240,25 +1246,26 @@ private:
             return v;
         }
         Value eval(Interpreter& in) const override { return ref(in); }
-        Num num(Interpreter& in) const override { return toNum(ref(in)); }
+        double number(Interpreter& in) const override { return in.deliver(toNum(ref(in))); }
         bool test(Interpreter& in) const override { return in.isTrue(ref(in)); }
     };
     struct Element final : Expression {
         Place place;
         Element(AST* n, Place p) : Expression(n), place(std::move(p)) {}
         Value eval(Interpreter& in) const override { return *place.cell(in); }
-        Num num(Interpreter& in) const override { return toNum(*place.cell(in)); }
+        double number(Interpreter& in) const override { return in.deliver(toNum(*place.cell(in))); }
     };
     template <class Op>
     struct Arithmetic final : Expression {
         Operand left, right;
         Arithmetic(AST* n, Operand l, Operand r) : Expression(n), left(l), right(r) {}
-        Num num(Interpreter& in) const override {
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
             const Num l = left.num(in);
             const Num r = right.num(in);
             return Op::apply(node, l, r);
         }
-        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+        double number(Interpreter& in) const override { return in.deliver(compute(in)); }
+        Value eval(Interpreter& in) const override { return toValue(compute(in)); }
     };
     // DIV and MOD by a whole-number literal other than zero: the divisor needs no checks.
     template <bool Remainder>
@@ -1268,36 +1275,39 @@ private:
         ConstantDivisor by;
         WholeDivisor(AST* n, Operand l, Num d)
             : Expression(n), left(l), divisor(d), by(static_cast<int64_t>(d.value)) {}
-        Num num(Interpreter& in) const override {
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
             const Num l = left.num(in);
             int64_t a;
             if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
                 return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
             return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
         }
-        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+        double number(Interpreter& in) const override { return in.deliver(compute(in)); }
+        Value eval(Interpreter& in) const override { return toValue(compute(in)); }
     };
     // Both operands array elements (Α[Ι, Λ] * Β[Λ, Κ]): both looked up in one function.
     template <class Op>
     struct ElementArithmetic final : Expression {
         Place left, right;
         ElementArithmetic(AST* n, Place l, Place r) : Expression(n), left(std::move(l)), right(std::move(r)) {}
-        Num num(Interpreter& in) const override {
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
             const Num l = toNum(*left.cell(in));
             const Num r = toNum(*right.cell(in));
             return Op::apply(node, l, r);
         }
-        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+        double number(Interpreter& in) const override { return in.deliver(compute(in)); }
+        Value eval(Interpreter& in) const override { return toValue(compute(in)); }
     };
     struct Sign final : Expression {
         Operand target;
         bool minus;
         Sign(AST* n, Operand t, bool m) : Expression(n), target(t), minus(m) {}
-        Num num(Interpreter& in) const override {
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
             const Num v = target.num(in);
             return minus ? minusSign(v) : plusSign(v);
         }
-        Value eval(Interpreter& in) const override { return toValue(num(in)); }
+        double number(Interpreter& in) const override { return in.deliver(compute(in)); }
+        Value eval(Interpreter& in) const override { return toValue(compute(in)); }
     };
     // Both operands statically numbers (numeric literals, arithmetic, numeric variables and
     // elements): compared as doubles.
@@ -1392,14 +1402,15 @@ private:
             if (callee.declaration) return in.callUserFunction(call, callee, values.data(), n);
             return in.callBuiltin(call, callee, values.data(), n);
         }
-        Num num(Interpreter& in) const override {
+        double number(Interpreter& in) const override {
             auto* call = static_cast<FunctionCallAST*>(node);
             // A built-in real function of one number, once resolved: computed here.
             if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.builtin && callee.builtin->real) return in.callRealBuiltin(call, callee, arguments[0]->num(in));
+                if (callee.builtin && callee.builtin->real)
+                    return in.deliver(in.callRealBuiltin(call, callee, arguments[0]->num(in)));
             }
-            return toNum(Call::eval(in));
+            return in.deliver(toNum(Call::eval(in)));
         }
     };
     struct WalkExpression final : Expression {

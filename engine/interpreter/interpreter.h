@@ -271,6 +271,11 @@ private:
     void execFor(ForAST* node);
     void execWhile(WhileAST* node);
     Num arithmetic(AST* node);
+    // Hands on a number of the compiled form: the class stays here, the double is returned.
+    double deliver(Num n) {
+        numClass_ = n.type;
+        return n.value;
+    }
     Num numericOperand(AST* node);
     template <class Op>
     bool compare(BinaryAST* node);
@@ -314,6 +319,7 @@ private:
     Activation* current_ = nullptr;  // the running activation
     Value* frame_ = nullptr;         // its slots
     Value* globalFrame_ = nullptr;   // the main program's slots
+    const KUVType* numClass_ = nullptr;  // the class of the number last delivered
     int debugDepth_ = 0;
     int callDepth_ = 0;
     bool intercepting_ = false;
