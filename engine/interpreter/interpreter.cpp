@@ -528,6 +528,14 @@ struct ModOp {
 struct PowerOp {
     static Num apply(AST*, Num l, Num r) { return byValues(l, r, &Value::exponent); }
 };
+// DIV (MOD) of `l` by the whole literal `divisor` (≥ 1), `by` made from it.
+template <bool Remainder>
+KUV_ALWAYS_INLINE Num divideByWhole(AST* node, const ConstantDivisor& by, Num l, Num divisor) {
+    int64_t a;
+    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
+        return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
+    return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
+}
 inline Num plusSign(Num v) { return isNumberClass(v.type) ? v : toNum(toValue(v).unaryPlus()); }
 inline Num minusSign(Num v) {
     if (isNumberClass(v.type)) return {-v.value, v.type};
@@ -1123,25 +1131,70 @@ public:
     }
 
 private:
-    // ---- Operands: a variable or a literal read in place, anything else through its node.
+    // ---- Operands: a variable or a literal read in place, arithmetic on two of them computed by
+    // a direct call (Fused), anything else through its node.
+    struct Fused;
     struct Operand {
-        enum class Kind : uint8_t { Local, Global, Constant, Other } kind = Kind::Other;
+        enum class Kind : uint8_t { Local, Global, Constant, Fused, Other } kind = Kind::Other;
         size_t slot = 0;
         Num constant{};
         VariableAST* variable = nullptr;
         const Expression* expression = nullptr;
+        const Fused* fused = nullptr;
 
+        bool isLeaf() const { return kind == Kind::Local || kind == Kind::Global || kind == Kind::Constant; }
         KUV_ALWAYS_INLINE Num num(Interpreter& in) const {
             switch (kind) {
                 case Kind::Local: return read(in, in.frame_[slot]);
                 case Kind::Global: return read(in, in.globalFrame_[slot]);
                 case Kind::Constant: return constant;
+                case Kind::Fused: return fused->compute(in);
                 default: return expression->num(in);
+            }
+        }
+        // The same with Fused called, not inlined: for the indexes of array elements, whose
+        // lookups are inlined in many places.
+        KUV_ALWAYS_INLINE Num indexNum(Interpreter& in) const {
+            if (kind == Kind::Fused) return fused->num(in);
+            return num(in);
+        }
+        // A leaf's number (Local, Global or Constant only).
+        KUV_ALWAYS_INLINE Num leafNum(Interpreter& in) const {
+            switch (kind) {
+                case Kind::Local: return read(in, in.frame_[slot]);
+                case Kind::Global: return read(in, in.globalFrame_[slot]);
+                default: return constant;
             }
         }
         KUV_ALWAYS_INLINE Num read(Interpreter& in, const Value& v) const {
             if (v.isNone()) [[unlikely]] in.uninitialised(variable);
             return toNum(v);
+        }
+    };
+
+    // Arithmetic on two leaves (Μ MOD 2, 3 * Μ, Ι / 7): the same operations as Arithmetic and
+    // WholeDivisor, without the virtual call.
+    struct Fused {
+        enum class Op : uint8_t { Plus, Minus, Multiply, Divide, Quotient, Remainder, WholeQuotient, WholeRemainder };
+        Op op;
+        Operand left, right;  // leaves
+        AST* node;
+        ConstantDivisor by{1};  // WholeQuotient, WholeRemainder: the literal divisor
+        Num num(Interpreter& in) const { return compute(in); }
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
+            const Num l = left.leafNum(in);
+            const Num r = right.leafNum(in);
+            switch (op) {
+                case Op::Plus: return PlusOp::apply(node, l, r);
+                case Op::Minus: return MinusOp::apply(node, l, r);
+                case Op::Multiply: return MultiplyOp::apply(node, l, r);
+                case Op::Divide: return DivideOp::apply(node, l, r);
+                case Op::Quotient: return IntegerDivideOp::apply(node, l, r);
+                case Op::Remainder: return ModOp::apply(node, l, r);
+                case Op::WholeQuotient: return divideByWhole<false>(node, by, l, r);
+                case Op::WholeRemainder: return divideByWhole<true>(node, by, l, r);
+            }
+            return l;  // not reached
         }
     };
 
@@ -1186,15 +1239,15 @@ private:
             if (array.dimensions() != count) [[unlikely]] in.checkIndexCount(node, *array.arrayType());
             // Every index is evaluated before the first is checked.
             if (count == 1) {
-                keys[0] = key(in, 0, firstOffset.apply(first.num(in)), firstSize);
+                keys[0] = key(in, 0, firstOffset.apply(first.indexNum(in)), firstSize);
             } else if (count == 2) {
-                const Num i0 = firstOffset.apply(first.num(in));
-                const Num i1 = secondOffset.apply(second.num(in));
+                const Num i0 = firstOffset.apply(first.indexNum(in));
+                const Num i1 = secondOffset.apply(second.indexNum(in));
                 keys[0] = key(in, 0, i0, firstSize);
                 keys[1] = key(in, 1, i1, secondSize);
             } else {
                 InlineArray<Num, 4> values(count);
-                for (size_t i = 0; i < count; ++i) values[i] = indexes[i].num(in);
+                for (size_t i = 0; i < count; ++i) values[i] = indexes[i].indexNum(in);
                 for (size_t i = 0; i < count; ++i) keys[i] = key(in, i, values[i], sizes[i]);
             }
             return array;
@@ -1275,13 +1328,7 @@ private:
         ConstantDivisor by;
         WholeDivisor(AST* n, Operand l, Num d)
             : Expression(n), left(l), divisor(d), by(static_cast<int64_t>(d.value)) {}
-        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const {
-            const Num l = left.num(in);
-            int64_t a;
-            if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
-                return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
-            return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
-        }
+        KUV_ALWAYS_INLINE Num compute(Interpreter& in) const { return divideByWhole<Remainder>(node, by, left.num(in), divisor); }
         double number(Interpreter& in) const override { return in.deliver(compute(in)); }
         Value eval(Interpreter& in) const override { return toValue(compute(in)); }
     };
@@ -1443,11 +1490,11 @@ private:
     template <bool Global>
     struct AssignNumber final : Statement {  // the source is arithmetic
         size_t slot;
-        const Expression* source;
-        AssignNumber(AST* n, size_t s, const Expression* e) : Statement(n), slot(s), source(e) {}
+        Operand source;
+        AssignNumber(AST* n, size_t s, Operand o) : Statement(n), slot(s), source(o) {}
         void exec(Interpreter& in) const override {
             offer(in);
-            const Num value = source->num(in);
+            const Num value = source.num(in);
             (Global ? in.globalFrame_ : in.frame_)[slot] = toValue(value);
         }
     };
@@ -1832,8 +1879,53 @@ private:
             o.constant = toNum(static_cast<ConstantAST*>(node)->value);
             return o;
         }
+        if (const Fused* f = fused(node)) {
+            o.kind = Operand::Kind::Fused;
+            o.fused = f;
+            return o;
+        }
         o.expression = expression(node);
         return o;
+    }
+
+    // A variable read in place or a literal.
+    bool isLeaf(AST* node) const {
+        if (node->kind == ASTKind::Variable) return variableSymbol(static_cast<VariableAST*>(node)->resolvedSymbol) != nullptr;
+        return isConstantKind(node->kind);
+    }
+    // The divisor of DIV or MOD when it is a whole-number literal other than zero (no checks needed).
+    static std::optional<Num> wholeDivisor(BinaryAST* node) {
+        if (node->right()->kind != ASTKind::IntegerConstant) return std::nullopt;
+        const Num d = toNum(static_cast<ConstantAST*>(node->right())->value);
+        if (d.type == KUVInteger::type() && d.value >= 1 && d.value <= 9007199254740992.0 &&
+            d.value == static_cast<double>(static_cast<int64_t>(d.value)))
+            return d;
+        return std::nullopt;
+    }
+    // Arithmetic on two leaves, or null.
+    const Fused* fused(AST* node) {
+        using Op = Fused::Op;
+        Op op;
+        switch (node->kind) {
+            case ASTKind::Plus: op = Op::Plus; break;
+            case ASTKind::Minus: op = Op::Minus; break;
+            case ASTKind::Multiplication: op = Op::Multiply; break;
+            case ASTKind::RealDivision: op = Op::Divide; break;
+            case ASTKind::IntegerDivision: op = Op::Quotient; break;
+            case ASTKind::Mod: op = Op::Remainder; break;
+            default: return nullptr;
+        }
+        auto* b = static_cast<BinaryAST*>(node);
+        if (!isLeaf(b->left()) || !isLeaf(b->right())) return nullptr;
+        auto f = std::make_unique<Fused>(Fused{op, operand(b->left()), operand(b->right()), node});
+        if (op == Op::Quotient || op == Op::Remainder) {
+            if (const auto d = wholeDivisor(b)) {
+                f->op = op == Op::Quotient ? Op::WholeQuotient : Op::WholeRemainder;
+                f->by = ConstantDivisor(static_cast<int64_t>(d->value));
+            }
+        }
+        fused_.push_back(std::move(f));
+        return fused_.back().get();
     }
 
     void indexWithOffset(AST* index, Operand& base, Place::Offset& offset) {
@@ -1912,13 +2004,9 @@ private:
                 const Operand left = operand(b->left());
                 const Operand right = operand(b->right());
                 const bool remainder = node->kind == ASTKind::Mod;
-                if (b->right()->kind == ASTKind::IntegerConstant) {
-                    const Num d = right.constant;
-                    if (d.type == KUVInteger::type() && d.value >= 1 && d.value <= 9007199254740992.0 &&
-                        d.value == static_cast<double>(static_cast<int64_t>(d.value))) {
-                        if (remainder) return makeExpression<WholeDivisor<true>>(node, left, d);
-                        return makeExpression<WholeDivisor<false>>(node, left, d);
-                    }
+                if (const auto d = wholeDivisor(b)) {
+                    if (remainder) return makeExpression<WholeDivisor<true>>(node, left, *d);
+                    return makeExpression<WholeDivisor<false>>(node, left, *d);
                 }
                 if (remainder) return makeExpression<Arithmetic<ModOp>>(node, left, right);
                 return makeExpression<Arithmetic<IntegerDivideOp>>(node, left, right);
@@ -2009,7 +2097,6 @@ private:
                     if (!symbol) break;
                     const auto slot = static_cast<size_t>(symbol->slot);
                     const bool global = isGlobal(variable->resolvedScope);
-                    const Expression* e = expression(source);
                     if (source->kind == ASTKind::Plus || source->kind == ASTKind::Minus) {
                         auto* b = static_cast<BinaryAST*>(source);
                         auto* read = b->left()->as<VariableAST>();
@@ -2027,9 +2114,11 @@ private:
                         }
                     }
                     if (isArithmeticKind(source->kind)) {
-                        if (global) return makeStatement<AssignNumber<true>>(node, slot, e);
-                        return makeStatement<AssignNumber<false>>(node, slot, e);
+                        const Operand o = operand(source);
+                        if (global) return makeStatement<AssignNumber<true>>(node, slot, o);
+                        return makeStatement<AssignNumber<false>>(node, slot, o);
                     }
+                    const Expression* e = expression(source);
                     if (global) return makeStatement<AssignVariable<true>>(node, slot, e);
                     return makeStatement<AssignVariable<false>>(node, slot, e);
                 }
@@ -2100,6 +2189,7 @@ private:
 
     Interpreter& in_;
     std::vector<std::unique_ptr<Expression>> expressions_;
+    std::vector<std::unique_ptr<Fused>> fused_;
     std::vector<std::unique_ptr<Statement>> statements_;
     std::vector<std::unique_ptr<Block>> blocks_;
 };
