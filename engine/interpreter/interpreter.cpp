@@ -1093,12 +1093,17 @@ struct Interpreter::Expression {
 };
 
 struct Interpreter::Statement {
-    explicit Statement(AST* n) : node(n) {}
+    // The simple statements that a block runs in place rather than through `exec` (in
+    // WebAssembly a virtual call costs far more than the statement itself).
+    enum class Inline : uint8_t { No, StepLocal, StepGlobal, NumberLocal, NumberGlobal, VariableLocal, VariableGlobal,
+                                  AccumulateLocal, AccumulateGlobal };
+    explicit Statement(AST* n, Inline i = Inline::No) : node(n), inlined(i) {}
     virtual ~Statement() = default;
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
     virtual void exec(Interpreter& in) const = 0;
     AST* node;
+    Inline inlined;
 
 protected:
     // The statement's visit offer, as `visit` makes it.
@@ -1107,13 +1112,26 @@ protected:
     }
 };
 
-void Interpreter::runBlock(const Block& block) {
-    for (const Statement* statement : block) statement->exec(*this);
-}
 
 class Interpreter::Compiled {
 public:
     explicit Compiled(Interpreter& in) : in_(in) {}
+
+    static void run(Interpreter& in, const Block& block) {
+        for (const Statement* s : block) {
+            switch (s->inlined) {
+                case Statement::Inline::StepLocal: static_cast<const Step<false>*>(s)->run(in); break;
+                case Statement::Inline::StepGlobal: static_cast<const Step<true>*>(s)->run(in); break;
+                case Statement::Inline::NumberLocal: static_cast<const AssignNumber<false>*>(s)->run(in); break;
+                case Statement::Inline::NumberGlobal: static_cast<const AssignNumber<true>*>(s)->run(in); break;
+                case Statement::Inline::VariableLocal: static_cast<const AssignVariable<false>*>(s)->run(in); break;
+                case Statement::Inline::VariableGlobal: static_cast<const AssignVariable<true>*>(s)->run(in); break;
+                case Statement::Inline::AccumulateLocal: static_cast<const Accumulate<false>*>(s)->run(in); break;
+                case Statement::Inline::AccumulateGlobal: static_cast<const Accumulate<true>*>(s)->run(in); break;
+                default: s->exec(in);
+            }
+        }
+    }
 
     const Block* block(const ASTList& statements) {
         auto compiled = std::make_unique<Block>();
@@ -1480,8 +1498,10 @@ private:
     struct AssignVariable final : Statement {
         size_t slot;
         Source source;
-        AssignVariable(AST* n, size_t s, const Expression* e) : Statement(n), slot(s), source(e) {}
-        void exec(Interpreter& in) const override {
+        AssignVariable(AST* n, size_t s, const Expression* e)
+            : Statement(n, Global ? Inline::VariableGlobal : Inline::VariableLocal), slot(s), source(e) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             Value value = source.eval(in);
             (Global ? in.globalFrame_ : in.frame_)[slot] = std::move(value);
@@ -1491,8 +1511,10 @@ private:
     struct AssignNumber final : Statement {  // the source is arithmetic
         size_t slot;
         Operand source;
-        AssignNumber(AST* n, size_t s, Operand o) : Statement(n), slot(s), source(o) {}
-        void exec(Interpreter& in) const override {
+        AssignNumber(AST* n, size_t s, Operand o)
+            : Statement(n, Global ? Inline::NumberGlobal : Inline::NumberLocal), slot(s), source(o) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             const Num value = source.num(in);
             (Global ? in.globalFrame_ : in.frame_)[slot] = toValue(value);
@@ -1508,8 +1530,10 @@ private:
         Num constant;
         bool subtract;
         Step(AST* n, size_t s, VariableAST* v, AST* o, Num c, bool sub)
-            : Statement(n), slot(s), variable(v), operation(o), constant(c), subtract(sub) {}
-        void exec(Interpreter& in) const override {
+            : Statement(n, Global ? Inline::StepGlobal : Inline::StepLocal),
+              slot(s), variable(v), operation(o), constant(c), subtract(sub) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];
             if (value.isNone()) [[unlikely]] in.uninitialised(variable);
@@ -1532,8 +1556,10 @@ private:
         Operand right;
         bool subtract;
         Accumulate(AST* n, size_t s, VariableAST* v, AST* o, Operand r, bool sub)
-            : Statement(n), slot(s), variable(v), operation(o), right(r), subtract(sub) {}
-        void exec(Interpreter& in) const override {
+            : Statement(n, Global ? Inline::AccumulateGlobal : Inline::AccumulateLocal),
+              slot(s), variable(v), operation(o), right(r), subtract(sub) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];  // frames never move
             if (value.isNone()) [[unlikely]] in.uninitialised(variable);
@@ -2229,6 +2255,8 @@ Value Interpreter::callFunctionDirect(FunctionCallAST* call, const Callee& calle
     if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
     return std::move(activation.returnValue);
 }
+
+void Interpreter::runBlock(const Block& block) { Compiled::run(*this, block); }
 
 const Interpreter::Block* Interpreter::compileBlock(const ASTList& statements) {
     if (!compiled_) compiled_ = std::make_unique<Compiled>(*this);
