@@ -1096,7 +1096,7 @@ struct Interpreter::Statement {
     // The simple statements that a block runs in place rather than through `exec` (in
     // WebAssembly a virtual call costs far more than the statement itself).
     enum class Inline : uint8_t { No, StepLocal, StepGlobal, NumberLocal, NumberGlobal, VariableLocal, VariableGlobal,
-                                  AccumulateLocal, AccumulateGlobal };
+                                  AccumulateLocal, AccumulateGlobal, Element, If };
     explicit Statement(AST* n, Inline i = Inline::No) : node(n), inlined(i) {}
     virtual ~Statement() = default;
     Statement(const Statement&) = delete;
@@ -1128,6 +1128,8 @@ public:
                 case Statement::Inline::VariableGlobal: static_cast<const AssignVariable<true>*>(s)->run(in); break;
                 case Statement::Inline::AccumulateLocal: static_cast<const Accumulate<false>*>(s)->run(in); break;
                 case Statement::Inline::AccumulateGlobal: static_cast<const Accumulate<true>*>(s)->run(in); break;
+                case Statement::Inline::Element: static_cast<const AssignElement*>(s)->run(in); break;
+                case Statement::Inline::If: static_cast<const If*>(s)->runOneBranch(in); break;
                 default: s->exec(in);
             }
         }
@@ -1592,8 +1594,9 @@ private:
     struct AssignElement final : Statement {
         Place place;
         Source source;
-        AssignElement(AST* n, Place p, const Expression* e) : Statement(n), place(std::move(p)), source(e) {}
-        void exec(Interpreter& in) const override {
+        AssignElement(AST* n, Place p, const Expression* e) : Statement(n, Inline::Element), place(std::move(p)), source(e) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             Value value = source.eval(in);  // the right side first, then the indexes
             if (place.count <= Place::kInlineKeys) [[likely]] {
@@ -1614,19 +1617,21 @@ private:
         std::vector<Branch> branches;
         const Block* otherwise = nullptr;
         explicit If(AST* n) : Statement(n) {}
-        void exec(Interpreter& in) const override {
+        // ΑΝ … [ΑΛΛΙΩΣ …] ΤΕΛΟΣ_ΑΝ, run in place by blocks (Inline::If is set for it alone).
+        KUV_ALWAYS_INLINE void runOneBranch(Interpreter& in) const {
             offer(in);
-            if (branches.size() == 1) {  // ΑΝ … [ΑΛΛΙΩΣ …] ΤΕΛΟΣ_ΑΝ
-                const Branch& branch = branches[0];
-                const bool holds = branch.condition->test(in);
-                in.reportCondition(branch.node, holds);
-                if (holds)
-                    in.runBlock(*branch.statements);
-                else if (otherwise)
-                    in.runBlock(*otherwise);
-                in.debugClosing(node, static_cast<IfAST*>(node)->closingLine);
-                return;
-            }
+            const Branch& branch = branches[0];
+            const bool holds = branch.condition->test(in);
+            in.reportCondition(branch.node, holds);
+            if (holds)
+                in.runBlock(*branch.statements);
+            else if (otherwise)
+                in.runBlock(*otherwise);
+            in.debugClosing(node, static_cast<IfAST*>(node)->closingLine);
+        }
+        void exec(Interpreter& in) const override {
+            if (branches.size() == 1) return runOneBranch(in);
+            offer(in);
             for (size_t i = 0;; ++i) {
                 const Branch& branch = branches[i];
                 const bool holds = branch.condition->test(in);
@@ -2163,6 +2168,7 @@ private:
                     last = branch;
                 }
                 if (last->hasElse()) compiled->otherwise = block(last->elseStatements);
+                if (compiled->branches.size() == 1) compiled->inlined = Statement::Inline::If;
                 return compiled;
             }
             case ASTKind::For: {
