@@ -1448,7 +1448,8 @@ private:
     };
     struct Call final : Expression {
         std::vector<const Expression*> arguments;
-        Call(AST* n, std::vector<const Expression*> a) : Expression(n), arguments(std::move(a)) {}
+        Operand only;  // the one argument, for a built-in real function
+        Call(AST* n, std::vector<const Expression*> a, Operand o) : Expression(n), arguments(std::move(a)), only(o) {}
         Value eval(Interpreter& in) const override {
             auto* call = static_cast<FunctionCallAST*>(node);
             // Without an interceptor nothing can see the new activation before its parameters
@@ -1459,8 +1460,7 @@ private:
             }
             if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.builtin && callee.builtin->real)
-                    return toValue(in.callRealBuiltin(call, callee, arguments[0]->num(in)));
+                if (callee.builtin && callee.builtin->real) return toValue(in.callRealBuiltin(call, callee, only.num(in)));
             }
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
@@ -1474,8 +1474,7 @@ private:
             // A built-in real function of one number, once resolved: computed here.
             if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.builtin && callee.builtin->real)
-                    return in.deliver(in.callRealBuiltin(call, callee, arguments[0]->num(in)));
+                if (callee.builtin && callee.builtin->real) return in.deliver(in.callRealBuiltin(call, callee, only.num(in)));
             }
             return in.deliver(toNum(Call::eval(in)));
         }
@@ -1895,7 +1894,8 @@ private:
         }
     }
 
-    Operand operand(AST* node) {
+    // `compiled`: the node's compiled expression when there is one already.
+    Operand operand(AST* node, const Expression* compiled = nullptr) {
         Operand o;
         if (node->kind == ASTKind::Variable) {
             auto* variable = static_cast<VariableAST*>(node);
@@ -1915,7 +1915,7 @@ private:
             o.fused = f;
             return o;
         }
-        o.expression = expression(node);
+        o.expression = compiled ? compiled : expression(node);
         return o;
     }
 
@@ -2085,9 +2085,12 @@ private:
             case ASTKind::Not:
                 return makeExpression<Logic>(node, Logic::Kind::Not, expression(static_cast<NotAST*>(node)->target), nullptr);
             case ASTKind::FunctionCall: {
+                const ASTList& args = static_cast<FunctionCallAST*>(node)->args;
                 std::vector<const Expression*> arguments;
-                for (AST* a : static_cast<FunctionCallAST*>(node)->args) arguments.push_back(expression(a));
-                return makeExpression<Call>(node, std::move(arguments));
+                for (AST* a : args) arguments.push_back(expression(a));
+                Operand only;
+                if (args.size() == 1) only = operand(args[0], arguments[0]);
+                return makeExpression<Call>(node, std::move(arguments), only);
             }
             default:
                 break;
