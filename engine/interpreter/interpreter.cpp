@@ -185,12 +185,9 @@ void Interpreter::FrameStack::nextChunk(size_t n) {
 // else without a value) and pops it however the call ends.
 class Interpreter::FrameGuard {
 public:
-    FrameGuard(FrameStack& stack, const Callee& callee)
+    KUV_ALWAYS_INLINE FrameGuard(FrameStack& stack, const Callee& callee)
         : stack_(stack), mark_(stack.mark()), count_(callee.slotCount), base_(stack.push(count_)) {
-        if (!callee.constantSlots.empty()) [[unlikely]]
-            for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
-        if (!callee.arraySlots.empty()) [[unlikely]]
-            for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
+        if (!callee.constantSlots.empty() || !callee.arraySlots.empty()) [[unlikely]] fill(callee);
     }
     ~FrameGuard() { stack_.pop(mark_, base_, count_); }
     FrameGuard(const FrameGuard&) = delete;
@@ -199,6 +196,10 @@ public:
     size_t count() const { return count_; }
 
 private:
+    [[gnu::noinline]] void fill(const Callee& callee) {
+        for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
+        for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
+    }
     FrameStack& stack_;
     FrameStack::Mark mark_;
     size_t count_;
