@@ -138,7 +138,9 @@ TEST_F(Library, Computations) {
         EXPECT_EQ(function.returnValue.type(), row.resultClass);
         EXPECT_EQ(function.returnValue.number(), row.result);
         // The direct computation, where there is one, agrees.
-        if (function.real) EXPECT_EQ(function.real(row.args[0].number()), row.result);
+        if (function.real) {
+            EXPECT_EQ(function.real(row.args[0].number()), row.result);
+        }
     }
     // The real functions of one number have it; the others not.
     for (auto [name, direct] : {std::pair{"ΣΥΝ", true}, {"Ε", true}, {"ΛΟΓ", true}, {"ΗΜ", true}, {"ΕΦ", true},
@@ -180,8 +182,9 @@ TEST_F(Library, ErrorsArePlacedAtTheFirstOrOnlyArgument) {
             EXPECT_EQ(e.start, (Position{7, 0}));
         }
         // A direct computation leaves the error to the call: its result is not finite.
-        if (auto* direct = root->resolveValue(u16(row.name)).callable().real)
+        if (auto* direct = root->resolveValue(u16(row.name)).callable().real) {
             EXPECT_FALSE(std::isfinite(direct(row.args[0].number())));
+        }
     }
 }
 
