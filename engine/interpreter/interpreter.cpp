@@ -1094,8 +1094,8 @@ struct Interpreter::Expression {
 };
 
 struct Interpreter::Statement {
-    // The simple statements that a block runs in place rather than through `exec` (in
-    // WebAssembly a virtual call costs far more than the statement itself).
+    // The simple statements that a block runs in place rather than through `exec` in
+    // WebAssembly, where a virtual call costs far more than the statement itself.
     enum class Inline : uint8_t { No, StepLocal, StepGlobal, NumberLocal, NumberGlobal, VariableLocal, VariableGlobal,
                                   AccumulateLocal, AccumulateGlobal, Element, If };
     explicit Statement(AST* n, Inline i = Inline::No) : node(n), inlined(i) {}
@@ -2266,7 +2266,14 @@ Value Interpreter::callFunctionDirect(FunctionCallAST* call, const Callee& calle
     return std::move(activation.returnValue);
 }
 
-void Interpreter::runBlock(const Block& block) { Compiled::run(*this, block); }
+void Interpreter::runBlock(const Block& block) {
+#if defined(__wasm__)
+    Compiled::run(*this, block);
+#else
+    // Natively a virtual call is cheap, and the dispatch's larger frame slows deep recursion.
+    for (const Statement* statement : block) statement->exec(*this);
+#endif
+}
 
 const Interpreter::Block* Interpreter::compileBlock(const ASTList& statements) {
     if (!compiled_) compiled_ = std::make_unique<Compiled>(*this);
