@@ -1152,8 +1152,8 @@ public:
     }
 
 private:
-    // ---- Operands: a variable or a literal read in place, arithmetic on two of them computed by
-    // a direct call (Fused), anything else through its node.
+    // ---- Operands: a variable or a literal read in place, arithmetic on two of them computed in
+    // place (Fused), anything else through its node.
     struct Fused;
     struct Operand {
         enum class Kind : uint8_t { Local, Global, Constant, Fused, Other } kind = Kind::Other;
@@ -1163,7 +1163,6 @@ private:
         const Expression* expression = nullptr;
         const Fused* fused = nullptr;
 
-        bool isLeaf() const { return kind == Kind::Local || kind == Kind::Global || kind == Kind::Constant; }
         KUV_ALWAYS_INLINE Num num(Interpreter& in) const {
             switch (kind) {
                 case Kind::Local: return read(in, in.frame_[slot]);
@@ -1459,10 +1458,7 @@ private:
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
                 if (callee.declaration) return in.callFunctionDirect(call, callee, arguments);
             }
-            if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
-                const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.builtin && callee.builtin->real) return toValue(in.callRealBuiltin(call, callee, only.num(in)));
-            }
+            if (const Callee* callee = realBuiltin()) return toValue(in.callRealBuiltin(call, *callee, only.num(in)));
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
             for (size_t i = 0; i < n; ++i) values[i] = arguments[i]->eval(in);
@@ -1471,13 +1467,17 @@ private:
             return in.callBuiltin(call, callee, values.data(), n);
         }
         double number(Interpreter& in) const override {
-            auto* call = static_cast<FunctionCallAST*>(node);
-            // A built-in real function of one number, once resolved: computed here.
-            if (call->runtimeTarget && arguments.size() == 1) [[likely]] {
-                const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.builtin && callee.builtin->real) return in.deliver(in.callRealBuiltin(call, callee, only.num(in)));
-            }
+            if (const Callee* callee = realBuiltin())
+                return in.deliver(in.callRealBuiltin(static_cast<FunctionCallAST*>(node), *callee, only.num(in)));
             return in.deliver(toNum(Call::eval(in)));
+        }
+        // The callee when this call, already resolved, runs a built-in real function of one
+        // number (computed in place).
+        KUV_ALWAYS_INLINE const Callee* realBuiltin() const {
+            const void* target = static_cast<FunctionCallAST*>(node)->runtimeTarget;
+            if (!target || arguments.size() != 1) return nullptr;
+            const auto* callee = static_cast<const Callee*>(target);
+            return callee->builtin && callee->builtin->real ? callee : nullptr;
         }
     };
     struct WalkExpression final : Expression {
