@@ -38,9 +38,15 @@ public:
         if (!node) throwMissingASTNode();
         Derived& self = static_cast<Derived&>(*this);
         switch (node->kind) {
+#if defined(__wasm__)
+#define KUV_AST_DISPATCH(Class, Name, KindName) \
+    case ASTKind::Name:                         \
+        return outOfLine([&]() -> Result { return self.visit##Name(static_cast<Class*>(node)); });
+#else
 #define KUV_AST_DISPATCH(Class, Name, KindName) \
     case ASTKind::Name:                         \
         return self.visit##Name(static_cast<Class*>(node));
+#endif
             KUV_AST_NODE_LIST(KUV_AST_DISPATCH)
 #undef KUV_AST_DISPATCH
             default:
@@ -67,6 +73,19 @@ public:
 protected:
     ASTVisitor() = default;
     ~ASTVisitor() = default;
+
+private:
+#if defined(__wasm__)
+    // In WebAssembly each method stays a function of its own rather than being inlined into the
+    // dispatch. A browser first runs a module's functions unoptimised and recompiles those that
+    // run often; a dispatch holding every method of a pass is one huge function, hot after a few
+    // hundred nodes, whose recompilation took a quarter of a second per pass in the background,
+    // competing for the processor with the program being run.
+    template <class F>
+    [[gnu::noinline]] static Result outOfLine(F&& method) {
+        return method();
+    }
+#endif
 };
 
 template <class Derived>
