@@ -173,7 +173,9 @@ void Interpreter::FrameStack::nextChunk(size_t n) {
     // The chunks after the ones in use are free: reuse the next one when it is big enough.
     if (chunk_ < chunks_.size() && chunks_[chunk_].second < n) chunks_.resize(chunk_);
     if (chunk_ == chunks_.size()) {
-        const size_t size = std::max<size_t>(n, 16384);
+        // The first chunk is small (most runs make few calls, and a run's start should touch
+        // little memory); later ones hold deep recursions.
+        const size_t size = std::max<size_t>(n, chunks_.empty() ? 512 : 16384);
         chunks_.emplace_back(std::make_unique<Value[]>(size), size);
     }
     auto& [values, size] = chunks_[chunk_++];

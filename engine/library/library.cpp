@@ -76,18 +76,23 @@ void LibraryFunction::inject(SymbolScope& scope) const {
     scope.changeValue(functionSymbol->name, Value(KUVFunction::type(), Ref<RefCounted>(callable.get())));
 }
 
-RandomSource::RandomSource(std::optional<uint64_t> seed) {
-    if (seed) {
-        generator_.seed(*seed);
+void RandomSource::seedGenerator() {
+    if (seed_) {
+        generator_.seed(*seed_);
     } else {
         std::random_device device;
         std::seed_seq sequence{device(), device(), device(), device()};
         generator_.seed(sequence);
     }
+    seeded_ = true;
 }
 
 // The top 53 bits of a 64-bit draw: a uniform whole number below 2^53.
-uint64_t RandomSource::draw53() { return draws_ ? draws_() : generator_() >> 11; }
+uint64_t RandomSource::draw53() {
+    if (draws_) return draws_();
+    if (!seeded_) seedGenerator();
+    return generator_() >> 11;
+}
 
 std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> random) {
     std::vector<LibraryFunction> functions;

@@ -51,13 +51,18 @@ public:
 // run; seeded from the platform's entropy unless a seed is given (tests).
 class RandomSource {
 public:
-    explicit RandomSource(std::optional<uint64_t> seed = std::nullopt);
+    explicit RandomSource(std::optional<uint64_t> seed = std::nullopt) : seed_(seed) {}
     // A source that hands out the given draws (each already below 2^53), for tests that need
     // particular values such as the ends of the range.
     explicit RandomSource(std::function<uint64_t()> draws) : draws_(std::move(draws)) {}
     uint64_t draw53();
 
 private:
+    // The generator is seeded at the first draw: most runs draw nothing, and asking the system
+    // for entropy is slow in some hosts (a browser worker's first request loads its crypto).
+    void seedGenerator();
+    std::optional<uint64_t> seed_;
+    bool seeded_ = false;
     std::mt19937_64 generator_;
     std::function<uint64_t()> draws_;
 };
