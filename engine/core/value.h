@@ -281,11 +281,14 @@ class AST;
 struct CallableObject final : RefCounted {
     std::function<Value(std::vector<Value>& args, const std::vector<AST*>& argNodes)> call;
     Value returnValue;  // functions: set when the function's name is assigned
-    // Built-in real functions of one number without side effects (ΗΜ, ΣΥΝ, …) also have the
+    // Built-in functions of one number without side effects (ΗΜ, ΣΥΝ, Α_Τ, …) also have the
     // computation itself: a caller may compute a finite result directly, store it as the
     // returnValue and skip `call`; any other result (a domain error, a non-finite value) it leaves
     // to `call`, which reports it.
     double (*real)(double) = nullptr;
+    // The class of that result: KUVReal (ΗΜ, ΣΥΝ, …), KUVInteger (Α_Μ), or none for the
+    // argument's own class (Α_Τ).
+    const KUVType* realClass = KUVReal::type();
 };
 
 // The heap parts of a value, inline: every array element access of a running program asks.

@@ -2293,8 +2293,9 @@ Interpreter::Num Interpreter::callRealBuiltin(FunctionCallAST* node, const Calle
     if (isNumberClass(argument.type)) [[likely]] {
         const double result = function.real(argument.value);
         if (std::isfinite(result)) [[likely]] {
-            storeNumber(function.returnValue, {result, KUVReal::type()});
-            return {result, KUVReal::type()};
+            const Num value{result, function.realClass ? function.realClass : argument.type};
+            storeNumber(function.returnValue, value);
+            return value;
         }
     }
     Value value = toValue(argument);  // the general call reports what the direct one cannot

@@ -73,6 +73,7 @@ void LibraryFunction::inject(SymbolScope& scope) const {
         return result;
     };
     callable->real = real;
+    callable->realClass = realClass;
     scope.changeValue(functionSymbol->name, Value(KUVFunction::type(), Ref<RefCounted>(callable.get())));
 }
 
@@ -119,6 +120,8 @@ std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> rand
                            [](const std::vector<Value>& args, const std::vector<AST*>&) {
                                return KUVInteger::make(std::floor(numberOf(args, 0)));
                            });
+    functions.back().real = [](double x) { return std::floor(x); };
+    functions.back().realClass = KUVInteger::type();
     functions.emplace_back(u"Τ_Ρ", std::vector<LibrarySignature>{unary(u"τιμή", real(), real())},
                            [](const std::vector<Value>& args, const std::vector<AST*>& nodes) {
                                const double x = numberOf(args, 0);
@@ -133,6 +136,8 @@ std::vector<LibraryFunction> libraryFunctions(std::shared_ptr<RandomSource> rand
             // The value's own class decides the result's: an integer gives an integer.
             return args[0].type() == KUVInteger::type() ? KUVInteger::make(std::fabs(x)) : KUVReal::make(std::fabs(x));
         });
+    functions.back().real = [](double x) { return std::fabs(x); };
+    functions.back().realClass = nullptr;
     functions.emplace_back(
         u"Τ_Π", std::vector<LibrarySignature>{LibrarySignature{{{u"α", real()}, {u"β", real()}}, real()}},
         [random](const std::vector<Value>& args, const std::vector<AST*>& nodes) {

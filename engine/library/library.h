@@ -34,7 +34,8 @@ class LibraryFunction {
 public:
     std::shared_ptr<FunctionSymbol> functionSymbol;
     LibraryComputation func;
-    double (*real)(double) = nullptr;  // a real function of one number: see CallableObject::real
+    double (*real)(double) = nullptr;  // a function of one number: see CallableObject::real
+    const KUVType* realClass = KUVReal::type();  // its result's class: see CallableObject::realClass
 
     // The first signature gives the symbol's parameters and result; each further one becomes an
     // overload (all must have as many parameters as the first).

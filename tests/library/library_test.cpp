@@ -140,11 +140,12 @@ TEST_F(Library, Computations) {
         // The direct computation, where there is one, agrees.
         if (function.real) {
             EXPECT_EQ(function.real(row.args[0].number()), row.result);
+            EXPECT_EQ(function.realClass ? function.realClass : row.args[0].type(), row.resultClass);
         }
     }
-    // The real functions of one number have it; the others not.
+    // The functions of one number have it; the random ones not.
     for (auto [name, direct] : {std::pair{"ΣΥΝ", true}, {"Ε", true}, {"ΛΟΓ", true}, {"ΗΜ", true}, {"ΕΦ", true},
-                                {"Τ_Ρ", true}, {"Α_Μ", false}, {"Α_Τ", false}, {"Τ_Π", false}, {"Τ_Α", false}})
+                                {"Τ_Ρ", true}, {"Α_Μ", true}, {"Α_Τ", true}, {"Τ_Π", false}, {"Τ_Α", false}})
         EXPECT_EQ(root->resolveValue(u16(name)).callable().real != nullptr, direct) << name;
 }
 
