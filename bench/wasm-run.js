@@ -17,7 +17,6 @@
 
 const fs = require('fs');
 const path = require('path');
-const { Worker } = require('worker_threads');
 
 const ROOT = path.join(__dirname, '..');
 const USAGE = 'Χρήση: wasm-run.js [--thread] [--glossa|--pseudo] [--decimals auto|0..15] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n';
@@ -92,6 +91,7 @@ function main(argv) {
   const script = process.env.KUV_WORKER ? path.resolve(process.env.KUV_WORKER) : path.join(ROOT, 'web', 'worker.js');
   const run = { type: 'run', code, mode, debug: false, breakpoints: [], settings: { decimalDigits: digits } };
   if (thread) {
+    const { Worker } = require('worker_threads');  // loaded only here: it slows Node's start
     const worker = new Worker(path.join(ROOT, 'tests', 'web', 'worker_shim.js'), { workerData: { script } });
     stop = () => worker.terminate();
     worker.on('error', (e) => {

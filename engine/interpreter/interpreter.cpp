@@ -189,18 +189,20 @@ class Interpreter::FrameGuard {
 public:
     KUV_ALWAYS_INLINE FrameGuard(FrameStack& stack, const Callee& callee)
         : stack_(stack), mark_(stack.mark()), count_(callee.slotCount), base_(stack.push(count_)) {
-        if (!callee.constantSlots.empty() || !callee.arraySlots.empty()) [[unlikely]] fill(callee);
+        if (!callee.constantSlots.empty() || !callee.arraySlots.empty()) [[unlikely]] fill(base_, callee);
     }
-    ~FrameGuard() { stack_.pop(mark_, base_, count_); }
+    KUV_ALWAYS_INLINE ~FrameGuard() { stack_.pop(mark_, base_, count_); }
     FrameGuard(const FrameGuard&) = delete;
     FrameGuard& operator=(const FrameGuard&) = delete;
     Value* base() const { return base_; }
     size_t count() const { return count_; }
 
 private:
-    [[gnu::noinline]] void fill(const Callee& callee) {
-        for (const auto& [slot, value] : callee.constantSlots) base_[slot] = value;
-        for (const auto& [slot, type] : callee.arraySlots) base_[slot] = createDefaultValue(type);
+    // Static, and the destructor always inline, so that the guard's address is never taken: in
+    // WebAssembly its fields then stay in locals rather than in the memory stack.
+    [[gnu::noinline]] static void fill(Value* base, const Callee& callee) {
+        for (const auto& [slot, value] : callee.constantSlots) base[slot] = value;
+        for (const auto& [slot, type] : callee.arraySlots) base[slot] = createDefaultValue(type);
     }
     FrameStack& stack_;
     FrameStack::Mark mark_;
@@ -1065,6 +1067,19 @@ Value Interpreter::callUserFunction(FunctionCallAST* call, const Callee& callee,
     }
     if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
     return std::move(activation.returnValue);
+}
+
+KUV_ALWAYS_INLINE Interpreter::Num Interpreter::callRealBuiltin(FunctionCallAST* node, const Callee& callee, Num argument) {
+    CallableObject& function = *callee.builtin;
+    if (isNumberClass(argument.type)) [[likely]] {
+        const double result = function.real(argument.value);
+        if (std::isfinite(result)) [[likely]] {
+            const Num value{result, function.realClass ? function.realClass : argument.type};
+            storeNumber(function.returnValue, value);
+            return value;
+        }
+    }
+    return callBuiltinOfNumber(node, callee, argument);
 }
 
 // =============================================================================================
@@ -2288,16 +2303,7 @@ void Interpreter::runBody(const Callee& callee, const ASTList& statements) {
     runBlock(*callee.body);
 }
 
-Interpreter::Num Interpreter::callRealBuiltin(FunctionCallAST* node, const Callee& callee, Num argument) {
-    CallableObject& function = *callee.builtin;
-    if (isNumberClass(argument.type)) [[likely]] {
-        const double result = function.real(argument.value);
-        if (std::isfinite(result)) [[likely]] {
-            const Num value{result, function.realClass ? function.realClass : argument.type};
-            storeNumber(function.returnValue, value);
-            return value;
-        }
-    }
+Interpreter::Num Interpreter::callBuiltinOfNumber(FunctionCallAST* node, const Callee& callee, Num argument) {
     Value value = toValue(argument);  // the general call reports what the direct one cannot
     return toNum(callBuiltin(node, callee, &value, 1));
 }

@@ -288,8 +288,10 @@ private:
 
     Value callUserFunction(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
     Value callBuiltin(FunctionCallAST* call, const Callee& callee, Value* args, size_t n);
-    // A built-in with a direct real computation (CallableObject::real), its argument evaluated.
+    // A built-in with a direct computation (CallableObject::real), its argument evaluated; the
+    // general call of such a built-in, for what the direct computation leaves to it.
     Num callRealBuiltin(FunctionCallAST* call, const Callee& callee, Num argument);
+    [[gnu::noinline]] Num callBuiltinOfNumber(FunctionCallAST* call, const Callee& callee, Num argument);
     Value callFunctionDirect(FunctionCallAST* call, const Callee& callee, const std::vector<const Expression*>& arguments);
     void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
