@@ -1464,37 +1464,76 @@ private:
         Value eval(Interpreter& in) const override { return test(in) ? kTrue : kFalse; }
     };
     struct Call final : Expression {
-        std::vector<const Expression*> arguments;
-        Operand only;  // the one argument, for a built-in real function
-        Call(AST* n, std::vector<const Expression*> a, Operand o) : Expression(n), arguments(std::move(a)), only(o) {}
+        struct Argument {
+            const Expression* expression;
+            bool arithmetic;  // a number whatever happens: computed through `number`
+            Operand number;
+        };
+        std::vector<Argument> arguments;
+        Call(AST* n, std::vector<Argument> a) : Expression(n), arguments(std::move(a)) {}
         Value eval(Interpreter& in) const override {
             auto* call = static_cast<FunctionCallAST*>(node);
             // Without an interceptor nothing can see the new activation before its parameters
             // are bound, so a known user function gets its arguments straight into its frame.
             if (call->runtimeTarget && !in.intercepting_) [[likely]] {
                 const Callee& callee = *static_cast<const Callee*>(call->runtimeTarget);
-                if (callee.declaration) return in.callFunctionDirect(call, callee, arguments);
+                if (callee.declaration) return callDirect(in, call, callee);
             }
-            if (const Callee* callee = realBuiltin()) return toValue(in.callRealBuiltin(call, *callee, only.num(in)));
+            if (const Callee* callee = realBuiltin())
+                return toValue(in.callRealBuiltin(call, *callee, arguments[0].number.num(in)));
             const size_t n = arguments.size();
             InlineArray<Value, 4> values(n);
-            for (size_t i = 0; i < n; ++i) values[i] = arguments[i]->eval(in);
+            for (size_t i = 0; i < n; ++i) values[i] = arguments[i].expression->eval(in);
             Callee& callee = in.calleeOf(call, call->resolvedSymbol, call->name, call->runtimeTarget);
             if (callee.declaration) return in.callUserFunction(call, callee, values.data(), n);
             return in.callBuiltin(call, callee, values.data(), n);
         }
         double number(Interpreter& in) const override {
             if (const Callee* callee = realBuiltin())
-                return in.deliver(in.callRealBuiltin(static_cast<FunctionCallAST*>(node), *callee, only.num(in)));
+                return in.deliver(
+                    in.callRealBuiltin(static_cast<FunctionCallAST*>(node), *callee, arguments[0].number.num(in)));
             return in.deliver(toNum(Call::eval(in)));
         }
-        // The callee when this call, already resolved, runs a built-in real function of one
-        // number (computed in place).
+        // The callee when this call, already resolved, runs a built-in of one number with a
+        // direct computation.
         KUV_ALWAYS_INLINE const Callee* realBuiltin() const {
             const void* target = static_cast<FunctionCallAST*>(node)->runtimeTarget;
             if (!target || arguments.size() != 1) return nullptr;
             const auto* callee = static_cast<const Callee*>(target);
             return callee->builtin && callee->builtin->real ? callee : nullptr;
+        }
+        // A user function without an interceptor: the arguments in order, in the caller's
+        // activation (the frame is not current yet), straight into the new frame.
+        Value callDirect(Interpreter& in, FunctionCallAST* call, const Callee& callee) const {
+            auto* decl = static_cast<FunctionDeclarationAST*>(callee.declaration);
+            FrameGuard frame(in.frames_, callee);
+            Value* slots = frame.base();
+            const size_t count = arguments.size();
+            const size_t bound = std::min(count, callee.parameterSlots.size());
+            for (size_t i = 0; i < count; ++i) {
+                const Argument& argument = arguments[i];
+                if (i < bound && argument.arithmetic) {
+                    storeNumber(slots[callee.parameterSlots[i]], argument.number.num(in));
+                    continue;
+                }
+                Value value = argument.expression->eval(in);
+                if (i < bound) slots[callee.parameterSlots[i]] = std::move(value);
+            }
+            in.enterCall(call);
+            CallDepthGuard depthGuard(in.callDepth_);
+            Activation activation;
+            activation.scope = decl->scope;
+            activation.declaration = decl;
+            activation.slots = {slots, frame.count()};
+            {
+                // No interceptor: the header and closing checkpoints and the declarations' offers
+                // are no-ops here.
+                ActivationGuard guard(in, &activation);
+                in.runBody(callee, decl->statementList);
+            }
+            if (activation.returnValue.isNone()) [[unlikely]]
+                in.fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
+            return std::move(activation.returnValue);
         }
     };
     struct WalkExpression final : Expression {
@@ -2104,11 +2143,17 @@ private:
                 return makeExpression<Logic>(node, Logic::Kind::Not, expression(static_cast<NotAST*>(node)->target), nullptr);
             case ASTKind::FunctionCall: {
                 const ASTList& args = static_cast<FunctionCallAST*>(node)->args;
-                std::vector<const Expression*> arguments;
-                for (AST* a : args) arguments.push_back(expression(a));
-                Operand only;
-                if (args.size() == 1) only = operand(args[0], arguments[0]);
-                return makeExpression<Call>(node, std::move(arguments), only);
+                std::vector<Call::Argument> arguments;
+                for (AST* a : args) {
+                    const Expression* compiled = expression(a);
+                    // The one argument of a built-in with a direct computation is read as an
+                    // operand too, whatever it is.
+                    const bool arithmetic = isArithmeticKind(a->kind);
+                    Operand number;
+                    if (arithmetic || args.size() == 1) number = operand(a, compiled);
+                    arguments.push_back({compiled, arithmetic, number});
+                }
+                return makeExpression<Call>(node, std::move(arguments));
             }
             default:
                 break;
@@ -2248,40 +2293,6 @@ private:
 };
 
 Interpreter::~Interpreter() = default;
-
-Value Interpreter::callFunctionDirect(FunctionCallAST* call, const Callee& callee,
-                                      const std::vector<const Expression*>& arguments) {
-    auto* decl = static_cast<FunctionDeclarationAST*>(callee.declaration);
-    FrameGuard frame(frames_, callee);
-    Value* slots = frame.base();
-    // The arguments in order, in the caller's activation (the frame is not current yet).
-    const size_t count = arguments.size();
-    const size_t bound = std::min(count, callee.parameterSlots.size());
-    for (size_t i = 0; i < count; ++i) {
-        const Expression* argument = arguments[i];
-        if (i < bound && isArithmeticKind(argument->node->kind)) {
-            const Num value = argument->num(*this);
-            storeNumber(slots[callee.parameterSlots[i]], value);
-            continue;
-        }
-        Value value = argument->eval(*this);
-        if (i < bound) slots[callee.parameterSlots[i]] = std::move(value);
-    }
-    enterCall(call);
-    CallDepthGuard depthGuard(callDepth_);
-    Activation activation;
-    activation.scope = decl->scope;
-    activation.declaration = decl;
-    activation.slots = {slots, frame.count()};
-    {
-        // No interceptor: the header and closing checkpoints and the declarations' offers are
-        // no-ops here.
-        ActivationGuard guard(*this, &activation);
-        runBody(callee, decl->statementList);
-    }
-    if (activation.returnValue.isNone()) fail(*call, u"Η συνάρτηση '" + call->name + u"' δεν επιστρέφει κάποια τιμή");
-    return std::move(activation.returnValue);
-}
 
 void Interpreter::runBlock(const Block& block) {
 #if defined(__wasm__)

@@ -292,7 +292,6 @@ private:
     // general call of such a built-in, for what the direct computation leaves to it.
     Num callRealBuiltin(FunctionCallAST* call, const Callee& callee, Num argument);
     [[gnu::noinline]] Num callBuiltinOfNumber(FunctionCallAST* call, const Callee& callee, Num argument);
-    Value callFunctionDirect(FunctionCallAST* call, const Callee& callee, const std::vector<const Expression*>& arguments);
     void runBody(const Callee& callee, const ASTList& statements);
     void callProcedure(ProcedureCallAST* call, const Callee& callee, Value* args, const WriteBack* targets, size_t n);
     void writeBack(const Callee& callee, Value* slots, Activation* caller, Activation* procedure, const WriteBack* targets,

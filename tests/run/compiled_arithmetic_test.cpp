@@ -65,7 +65,8 @@ void expectPairsAgree(const Outcome& outcome, size_t expectedLines) {
 TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
     // Leaves on both sides (computed in place), a literal divisor (powers of two and others,
     // negative dividends, the edge of 2^31 where the multiplier stops), nested arithmetic, the
-    // left operand's class, a condition on a remainder, an index computed from a remainder.
+    // left operand's class, a condition on a remainder, an index computed from a remainder,
+    // built-ins computed in place, arithmetic arguments of user functions.
     expectPairsAgree(run(R"(ΠΡΟΓΡΑΜΜΑ Έλεγχος
 ΜΕΤΑΒΛΗΤΕΣ
   ΑΚΕΡΑΙΕΣ: Χ, Υ, Κ, Π[7], Α, Β, Γ, Δ, Ε, Ζ
@@ -108,8 +109,25 @@ TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
   Β <- Α_Μ(Ρ) DIV 2
   Σ <- Α_Τ(Ρ) + Α_Μ(Ρ * 3)
   ΓΡΑΨΕ Α, Β, Σ, '|', Α_Τ(Χ - 20) MOD 4, Α_Μ(Ρ) DIV 2, Α_Τ(Ρ) + Α_Μ(Ρ * 3)
+  Α <- Ζεύγος(Χ - 1, Χ MOD 4) + Ζεύγος(Υ, Π[2] DIV 3)
+  Ρ <- Μέσος(Χ / 4, Ρ * 2)
+  ΓΡΑΨΕ Α, Ρ, '|', Ζεύγος(Χ - 1, Χ MOD 4) + Ζεύγος(Υ, Π[2] DIV 3), Μέσος(Χ / 4, -2.5 * 2)
 ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ
-)"), 9 + 10 + 2);
+
+ΣΥΝΑΡΤΗΣΗ Ζεύγος(α, β): ΑΚΕΡΑΙΑ
+ΜΕΤΑΒΛΗΤΕΣ
+  ΑΚΕΡΑΙΕΣ: α, β
+ΑΡΧΗ
+  Ζεύγος <- 100 * α + β
+ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ
+
+ΣΥΝΑΡΤΗΣΗ Μέσος(α, β): ΠΡΑΓΜΑΤΙΚΗ
+ΜΕΤΑΒΛΗΤΕΣ
+  ΠΡΑΓΜΑΤΙΚΕΣ: α, β
+ΑΡΧΗ
+  Μέσος <- (α + β) / 2
+ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ
+)"), 9 + 10 + 3);
 }
 
 TEST(CompiledArithmetic, Errors) {
