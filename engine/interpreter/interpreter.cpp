@@ -1804,8 +1804,10 @@ private:
             enum class Kind : uint8_t { Expression, Variable, Element } kind = Kind::Expression;
             bool global = false;
             bool constant = false;
+            bool arithmetic = false;  // an arithmetic expression: a number, computed through `number`
             size_t slot = 0;
             const Interpreter::Expression* expression = nullptr;
+            Operand number;
         };
         std::vector<Argument> arguments;
         explicit ProcedureCall(AST* n) : Statement(n) {}
@@ -1861,6 +1863,11 @@ private:
                         value = in.readElement(static_cast<ArrayAccessAST*>(call->args[i]), false);
                         break;
                     case Argument::Kind::Expression:
+                        if (a.arithmetic) {
+                            const Num number = a.number.num(in);
+                            if (i < bound) storeNumber(slots[callee.parameterSlots[i]], number);
+                            continue;
+                        }
                         value = a.expression->eval(in);
                         break;
                 }
@@ -2274,6 +2281,8 @@ private:
                         a.kind = ProcedureCall::Argument::Kind::Element;
                     } else {
                         a.expression = expression(arg);
+                        a.arithmetic = isArithmeticKind(arg->kind);
+                        if (a.arithmetic) a.number = operand(arg, a.expression);
                     }
                     compiled->arguments.push_back(a);
                 }
