@@ -1541,6 +1541,29 @@ private:
         Value eval(Interpreter& in) const override { return in.visit(node); }
     };
 
+    // The condition of ΑΝ, ΟΣΟ and ΜΕΧΡΙΣ_ΟΤΟΥ: a comparison of two numeric operands (not two array
+    // elements) is tested in place, any other condition through its compiled expression.
+    struct Condition {
+        enum class Op : uint8_t { Other, Equals, NotEquals, Less, Greater, LessEquals, GreaterEquals } op = Op::Other;
+        Operand left, right;
+        const Expression* expression = nullptr;
+        KUV_ALWAYS_INLINE bool test(Interpreter& in) const {
+            if (op == Op::Other) return expression->test(in);
+            const Num l = left.num(in);
+            const Num r = right.num(in);
+            if (!isNumberClass(l.type) || !isNumberClass(r.type)) [[unlikely]]
+                throw KUVError(u"Program error: Expected numbers to compare");
+            switch (op) {
+                case Op::Equals: return l.value == r.value;
+                case Op::NotEquals: return l.value != r.value;
+                case Op::Less: return l.value < r.value;
+                case Op::Greater: return l.value > r.value;
+                case Op::LessEquals: return l.value <= r.value;
+                default: return l.value >= r.value;
+            }
+        }
+    };
+
     // ---- Statements
     // The source of an assignment, called directly when it is an array element (Τ ← Α[Κ]).
     struct Source {
@@ -1667,7 +1690,7 @@ private:
     struct If final : Statement {
         struct Branch {
             IfAST* node;
-            const Expression* condition;
+            Condition condition;
             const Block* statements;
         };
         std::vector<Branch> branches;
@@ -1677,7 +1700,7 @@ private:
         KUV_ALWAYS_INLINE void runOneBranch(Interpreter& in) const {
             offer(in);
             const Branch& branch = branches[0];
-            const bool holds = branch.condition->test(in);
+            const bool holds = branch.condition.test(in);
             in.reportCondition(branch.node, holds);
             if (holds)
                 in.runBlock(*branch.statements);
@@ -1690,7 +1713,7 @@ private:
             offer(in);
             for (size_t i = 0;; ++i) {
                 const Branch& branch = branches[i];
-                const bool holds = branch.condition->test(in);
+                const bool holds = branch.condition.test(in);
                 in.reportCondition(branch.node, holds);
                 if (holds) {
                     in.runBlock(*branch.statements);
@@ -1755,15 +1778,15 @@ private:
         }
     };
     struct While final : Statement {
-        const Expression* condition;
+        Condition condition;
         const Block* body;
-        While(AST* n, const Expression* c, const Block* b) : Statement(n), condition(c), body(b) {}
+        While(AST* n, Condition c, const Block* b) : Statement(n), condition(c), body(b) {}
         void exec(Interpreter& in) const override {
             offer(in);
             auto* loop = static_cast<WhileAST*>(node);
             for (;;) {
                 in.debugCheckpoint(loop);
-                const bool holds = condition->test(in);
+                const bool holds = condition.test(in);
                 in.reportCondition(loop, holds);
                 if (!holds) {
                     in.debugClosing(loop, loop->closingLine);
@@ -1775,10 +1798,10 @@ private:
         }
     };
     struct Repeat final : Statement {
-        const Expression* condition;
+        Condition condition;
         bool truthValued;  // a comparison or ΚΑΙ / Η / ΟΧΙ: its test is the whole answer
         const Block* body;
-        Repeat(AST* n, const Expression* c, bool t, const Block* b) : Statement(n), condition(c), truthValued(t), body(b) {}
+        Repeat(AST* n, Condition c, bool t, const Block* b) : Statement(n), condition(c), truthValued(t), body(b) {}
         void exec(Interpreter& in) const override {
             offer(in);
             auto* loop = static_cast<RepeatAST*>(node);
@@ -1789,9 +1812,9 @@ private:
                 in.debugCheckpoint(loop, conditionLine);
                 bool ends;
                 if (truthValued) {
-                    ends = condition->test(in);
+                    ends = condition.test(in);
                 } else {
-                    const Value value = condition->eval(in);
+                    const Value value = condition.expression->eval(in);
                     ends = !(value.type() == KUVBoolean::type() && !value.boolean());
                 }
                 in.reportCondition(loop, ends, conditionLine);
@@ -1981,6 +2004,30 @@ private:
         }
         o.expression = compiled ? compiled : expression(node);
         return o;
+    }
+
+    Condition condition(AST* node) {
+        Condition c;
+        c.expression = expression(node);
+        using Op = Condition::Op;
+        switch (node->kind) {
+            case ASTKind::Equals: c.op = Op::Equals; break;
+            case ASTKind::NotEquals: c.op = Op::NotEquals; break;
+            case ASTKind::LessThan: c.op = Op::Less; break;
+            case ASTKind::GreaterThan: c.op = Op::Greater; break;
+            case ASTKind::LessEquals: c.op = Op::LessEquals; break;
+            case ASTKind::GreaterEquals: c.op = Op::GreaterEquals; break;
+            default: return c;
+        }
+        auto* b = static_cast<BinaryAST*>(node);
+        if (!isNumeric(b->left()) || !isNumeric(b->right()) ||
+            (b->left()->kind == ASTKind::ArrayAccess && b->right()->kind == ASTKind::ArrayAccess)) {
+            c.op = Op::Other;
+            return c;
+        }
+        c.left = operand(b->left());
+        c.right = operand(b->right());
+        return c;
     }
 
     // A variable read in place or a literal.
@@ -2237,7 +2284,7 @@ private:
                 auto* compiled = makeStatement<If>(node);
                 IfAST* last = nullptr;
                 for (IfAST* branch = static_cast<IfAST*>(node); branch; branch = branch->next) {
-                    compiled->branches.push_back({branch, expression(branch->condition), block(branch->statementList)});
+                    compiled->branches.push_back({branch, condition(branch->condition), block(branch->statementList)});
                     last = branch;
                 }
                 if (last->hasElse()) compiled->otherwise = block(last->elseStatements);
@@ -2259,11 +2306,11 @@ private:
             }
             case ASTKind::While: {
                 auto* loop = static_cast<WhileAST*>(node);
-                return makeStatement<While>(node, expression(loop->condition), block(loop->statementList));
+                return makeStatement<While>(node, condition(loop->condition), block(loop->statementList));
             }
             case ASTKind::Repeat: {
                 auto* loop = static_cast<RepeatAST*>(node);
-                return makeStatement<Repeat>(node, expression(loop->condition), isTruthValued(loop->condition->kind),
+                return makeStatement<Repeat>(node, condition(loop->condition), isTruthValued(loop->condition->kind),
                                              block(loop->statementList));
             }
             case ASTKind::ProcedureCall: {

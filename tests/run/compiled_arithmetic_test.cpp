@@ -66,12 +66,13 @@ TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
     // Leaves on both sides (computed in place), a literal divisor (powers of two and others,
     // negative dividends, the edge of 2^31 where the multiplier stops), nested arithmetic, the
     // left operand's class, a condition on a remainder, an index computed from a remainder,
-    // built-ins computed in place, arithmetic arguments of user functions.
+    // built-ins computed in place, arithmetic arguments of user functions, each comparison as the
+    // condition of ΑΝ and of ΟΣΟ.
     expectPairsAgree(run(R"(ΠΡΟΓΡΑΜΜΑ Έλεγχος
 ΜΕΤΑΒΛΗΤΕΣ
   ΑΚΕΡΑΙΕΣ: Χ, Υ, Κ, Π[7], Α, Β, Γ, Δ, Ε, Ζ
   ΠΡΑΓΜΑΤΙΚΕΣ: Ρ, Σ, Τ
-  ΛΟΓΙΚΕΣ: Λ
+  ΛΟΓΙΚΕΣ: Λ, Λ1, Λ2, Λ3, Λ4, Λ5
 ΑΡΧΗ
   Υ <- 7
   ΓΙΑ Κ ΑΠΟ 1 ΜΕΧΡΙ 7
@@ -101,6 +102,38 @@ TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
     Ζ <- Π[Χ MOD Υ + 1]
     ΓΡΑΨΕ Α, Β, Γ, Ρ, Σ, Τ, Λ, Ε, Ζ, '|', (Χ + 1) DIV 3, 3 * Χ + 1, Χ - Υ, Χ / 4, Χ * 0.5 + Χ / 4, Χ / 4 - Χ, Χ MOD 3 = 0, Π[Χ MOD 7 + 1], Π[Χ MOD Υ + 1]
   ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ
+  ΓΙΑ Χ ΑΠΟ -2 ΜΕΧΡΙ 2
+    ΑΝ Χ * 2 = Υ - 9 ΤΟΤΕ
+      Λ1 <- ΑΛΗΘΗΣ
+    ΑΛΛΙΩΣ
+      Λ1 <- ΨΕΥΔΗΣ
+    ΤΕΛΟΣ_ΑΝ
+    ΑΝ Χ MOD 2 <> 0 ΤΟΤΕ
+      Λ2 <- ΑΛΗΘΗΣ
+    ΑΛΛΙΩΣ
+      Λ2 <- ΨΕΥΔΗΣ
+    ΤΕΛΟΣ_ΑΝ
+    ΑΝ Χ < 0.5 ΤΟΤΕ
+      Λ3 <- ΑΛΗΘΗΣ
+    ΑΛΛΙΩΣ
+      Λ3 <- ΨΕΥΔΗΣ
+    ΤΕΛΟΣ_ΑΝ
+    ΑΝ Χ / 2 > -0.5 ΤΟΤΕ
+      Λ4 <- ΑΛΗΘΗΣ
+    ΑΛΛΙΩΣ
+      Λ4 <- ΨΕΥΔΗΣ
+    ΤΕΛΟΣ_ΑΝ
+    ΑΝ Π[Χ + 3] <= 30 ΤΟΤΕ
+      Λ5 <- ΑΛΗΘΗΣ
+    ΑΛΛΙΩΣ
+      Λ5 <- ΨΕΥΔΗΣ
+    ΤΕΛΟΣ_ΑΝ
+    Κ <- 2
+    ΟΣΟ Κ >= Χ ΕΠΑΝΑΛΑΒΕ
+      Κ <- Κ - 1
+    ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ
+    ΓΡΑΨΕ Λ1, Λ2, Λ3, Λ4, Λ5, Κ, '|', Χ * 2 = Υ - 9, Χ MOD 2 <> 0, Χ < 0.5, Χ / 2 > -0.5, Π[Χ + 3] <= 30, Χ - 1
+  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ
   Ρ <- 2
   Σ <- Τ_Ρ(Ρ) + ΗΜ(30) * ΣΥΝ(Ρ)
   ΓΡΑΨΕ Σ, '|', Τ_Ρ(Ρ) + ΗΜ(30) * ΣΥΝ(Ρ)
@@ -127,7 +160,7 @@ TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
 ΑΡΧΗ
   Μέσος <- (α + β) / 2
 ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ
-)"), 9 + 10 + 3);
+)"), 9 + 10 + 5 + 3);
 }
 
 TEST(CompiledArithmetic, Errors) {
@@ -143,6 +176,9 @@ TEST(CompiledArithmetic, Errors) {
         {"Ζ <- Ψ MOD 10", "Γραμμή 8: Η μεταβλητή 'Ψ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
         {"Ζ <- 1\nΖ <- Ζ + Χ DIV Υ", "Γραμμή 9: Δεν μπορώ να διαιρέσω με το μηδέν"},
         {"Ρ <- ΛΟΓ(Χ * Υ)", "Γραμμή 8: Δεν επιτρέπεται παράμετρος αρνητική ή μηδέν στη συνάρτηση ΛΟΓ"},
+        {"ΟΣΟ Ψ < 3 ΕΠΑΝΑΛΑΒΕ\n  Ζ <- 1\nΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ",
+         "Γραμμή 8: Η μεταβλητή 'Ψ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
+        {"ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ\n  Ζ <- 1\nΜΕΧΡΙΣ_ΟΤΟΥ Χ DIV Υ > 0", "Γραμμή 10: Δεν μπορώ να διαιρέσω με το μηδέν"},
     };
     for (const Case& c : cases) {
         const Outcome outcome = run(std::string("ΠΡΟΓΡΑΜΜΑ Α\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ, Υ, Ζ, Ψ\n  ΠΡΑΓΜΑΤΙΚΕΣ: Ρ\nΑΡΧΗ\n") +
