@@ -1114,7 +1114,7 @@ struct Interpreter::Statement {
     // The simple statements that a block runs in place rather than through `exec` in
     // WebAssembly, where a virtual call costs far more than the statement itself.
     enum class Inline : uint8_t { No, StepLocal, StepGlobal, NumberLocal, NumberGlobal, VariableLocal, VariableGlobal,
-                                  AccumulateLocal, AccumulateGlobal, Element, If };
+                                  AccumulateLocal, AccumulateGlobal, Element, If, Result };
     explicit Statement(AST* n, Inline i = Inline::No) : node(n), inlined(i) {}
     virtual ~Statement() = default;
     Statement(const Statement&) = delete;
@@ -1148,6 +1148,7 @@ public:
                 case Statement::Inline::AccumulateGlobal: static_cast<const Accumulate<true>*>(s)->run(in); break;
                 case Statement::Inline::Element: static_cast<const AssignElement*>(s)->run(in); break;
                 case Statement::Inline::If: static_cast<const If*>(s)->runOneBranch(in); break;
+                case Statement::Inline::Result: static_cast<const AssignResult*>(s)->run(in); break;
                 default: s->exec(in);
             }
         }
@@ -1657,8 +1658,9 @@ private:
     struct AssignResult final : Statement {
         const Expression* source;
         bool arithmetic;  // the source is arithmetic: a number
-        AssignResult(AST* n, const Expression* e, bool a) : Statement(n), source(e), arithmetic(a) {}
-        void exec(Interpreter& in) const override {
+        AssignResult(AST* n, const Expression* e, bool a) : Statement(n, Inline::Result), source(e), arithmetic(a) {}
+        void exec(Interpreter& in) const override { run(in); }
+        KUV_ALWAYS_INLINE void run(Interpreter& in) const {
             offer(in);
             // Φ ← … inside Φ sets the running call's result.
             if (arithmetic) {
