@@ -1542,8 +1542,9 @@ private:
         Value eval(Interpreter& in) const override { return in.visit(node); }
     };
 
-    // The condition of ΑΝ, ΟΣΟ and ΜΕΧΡΙΣ_ΟΤΟΥ: a comparison of two numeric operands (not two array
-    // elements) is tested in place, any other condition through its compiled expression.
+    // The condition of ΑΝ, ΟΣΟ and ΜΕΧΡΙΣ_ΟΤΟΥ: in WebAssembly a comparison of two numeric operands
+    // (not two array elements) is tested in place, any other condition through its compiled
+    // expression.
     struct Condition {
         enum class Op : uint8_t { Other, Equals, NotEquals, Less, Greater, LessEquals, GreaterEquals } op = Op::Other;
         Operand left, right;
@@ -2011,6 +2012,11 @@ private:
     Condition condition(AST* node) {
         Condition c;
         c.expression = expression(node);
+#if !defined(__wasm__)
+        // Natively a virtual call is cheap, and the comparison's own test takes fewer
+        // instructions than the general one in place (recursive fibonacci: 4 % fewer).
+        return c;
+#endif
         using Op = Condition::Op;
         switch (node->kind) {
             case ASTKind::Equals: c.op = Op::Equals; break;

@@ -360,6 +360,23 @@ test('both copies of the interpreter run the test programs alike', async () => {
   assert.ok(compared > 0, "no test programs found");
 });
 
+test('the compiled forms agree with the tree walk in WebAssembly too', async () => {
+  // WebAssembly runs some statements and conditions in place where the native build makes a
+  // call: the native test of this program does not reach those paths.
+  const fs = require('fs');
+  const code = fs.readFileSync(path.join(ROOT, 'tests', 'run', 'compiled_pairs.kuv'), 'utf8');
+  const messages = await converse(glossa(code));
+  assert.equal(messages.at(-1).type, 'done', JSON.stringify(messages.at(-1)));
+  const text = messages.filter((m) => m.type === 'write').map((m) => m.text + (m.newline === false ? '' : '\n')).join('');
+  const written = text.split('\n').filter((line) => line !== '');
+  assert.equal(written.length, 27);
+  const words = (part) => part.split(' ').filter((word) => word !== '');
+  for (const line of written) {
+    const [compiled, walked] = line.split('|');
+    assert.deepEqual(words(compiled), words(walked ?? ''), line);
+  }
+});
+
 test('numbers print as their shortest round-trip text', async () => {
   // Values computed the same way in both languages (+, −, ×, / and the square root are exact
   // roundings everywhere).
