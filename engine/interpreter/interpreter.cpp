@@ -2359,10 +2359,13 @@ private:
 Interpreter::~Interpreter() = default;
 
 void Interpreter::runBlock(const Block& block) {
-#if defined(__wasm__)
+#if defined(__wasm__) && defined(KUV_INTERPRETER_SECOND_COPY)
     Compiled::run(*this, block);
 #else
-    // Natively a virtual call is cheap, and the dispatch's larger frame slows deep recursion.
+    // Natively a virtual call is cheap, and the dispatch's larger frame slows deep recursion. The
+    // WebAssembly copy that can be suspended (debugging) keeps the plain loop too: there the
+    // dispatch's frame, with the suspension's own locals, is large enough that a recursion
+    // 4,000 calls deep overflowed the worker's stack before the depth check could report it.
     for (const Statement* statement : block) statement->exec(*this);
 #endif
 }

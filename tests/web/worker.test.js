@@ -377,6 +377,32 @@ test('the compiled forms agree with the tree walk in WebAssembly too', async () 
   }
 });
 
+test('a runaway recursion reaches the depth check in both copies, fully optimised too', () => {
+  // Optimised frames are the largest: with every function optimised at once (--no-liftoff), the
+  // worker's stack must still hold the deepest allowed recursion, so that the error is the depth
+  // check's, with its position, not the stack's.
+  const { spawnSync } = require('child_process');
+  const code = require('fs').readFileSync(path.join(ROOT, 'tests', 'programs', 'glossa_runaway_procedure.kuv'), 'utf8');
+  const script = `
+    const { Worker } = require('worker_threads');
+    const [shim, worker, code, breakpoints] = JSON.parse(process.argv[1]);
+    const w = new Worker(shim, { workerData: { script: worker } });
+    w.on('message', (m) => {
+      if (m.type !== 'error' && m.type !== 'done') return;
+      process.stdout.write(JSON.stringify(m));
+      w.terminate();
+    });
+    w.postMessage({ type: 'run', code, mode: 'glossa', debug: false, breakpoints, settings: {} });`;
+  for (const breakpoints of [[], [1000000]]) {
+    const child = spawnSync(process.execPath, ['--no-liftoff', '-e', script, JSON.stringify([SHIM, SCRIPT, code, breakpoints])],
+      { encoding: 'utf8', timeout: 60000 });
+    assert.equal(child.status, 0, child.stderr);
+    const end = JSON.parse(child.stdout);
+    assert.equal(end.type, 'error');
+    assert.equal(end.line, 17, `breakpoints ${JSON.stringify(breakpoints)}: ${child.stdout}`);
+  }
+});
+
 test('numbers print as their shortest round-trip text', async () => {
   // Values computed the same way in both languages (+, −, ×, / and the square root are exact
   // roundings everywhere).
