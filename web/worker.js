@@ -94,7 +94,7 @@
     }, fail);
   }
 
-  self.onmessage = function (event) {
+  function onMessage(event) {
     var message = event.data;
     var encoded = encode(message);
     if (encoded === null) return;
@@ -107,7 +107,8 @@
     }
     if (!started) return;
     deliver(encoded);
-  };
+  }
+  self.onmessage = onMessage;
 
   var options = {
     kuvTakeMessage: function () {
@@ -126,11 +127,42 @@
     printErr: function () {},
   };
 
-  var factory;
+  function load(factory) {
+    factory(options).then(function (instance) {
+      engine = instance;
+      startRun();
+    }, function (reason) {
+      // A worker that cannot load fails as a worker, outside the protocol.
+      setTimeout(function () { throw reason; });
+    });
+  }
+
   if (typeof importScripts === 'function') {
-    importScripts('worker-glue.js');
-    factory = self.KyrtavoEngine;
+    importScripts('worker-glue.js?v=1.0.8');
+    // The page compiles worker.wasm once and may hand the compiled module to each new worker as
+    // its first message ("module"), so a run does not wait for another compilation. A worker
+    // created without it fetches and compiles the file itself.
+    self.onmessage = function (event) {
+      self.onmessage = onMessage;
+      var message = event.data;
+      if (message && message.type === 'module' && message.module instanceof WebAssembly.Module) {
+        var compiled = message.module;
+        options.instantiateWasm = function (imports, receive) {
+          WebAssembly.instantiate(compiled, imports).then(function (instance) {
+            receive(instance, compiled);
+          }, function (reason) {
+            setTimeout(function () { throw reason; });
+          });
+          return {};
+        };
+        load(self.KyrtavoEngine);
+        return;
+      }
+      load(self.KyrtavoEngine);
+      onMessage(event);
+    };
   } else {
+    var factory;
     // Node (tests and benchmarks): the build output is beside this script or in build/web.
     var fs = require('fs');
     var path = require('path');
@@ -140,13 +172,6 @@
     if (!dir) throw new Error('worker.wasm is not built (scripts/build-web)');
     factory = require(path.join(dir, 'worker-glue.js'));
     options.wasmBinary = fs.readFileSync(path.join(dir, 'worker.wasm'));
+    load(factory);
   }
-
-  factory(options).then(function (instance) {
-    engine = instance;
-    startRun();
-  }, function (reason) {
-    // A worker that cannot load fails as a worker, outside the protocol.
-    setTimeout(function () { throw reason; });
-  });
 })();
