@@ -1,0 +1,3 @@
+// Typing aids. (Minimal: none yet.)
+/** @param {any} ctx */
+export function initTypingAids(ctx) {}

@@ -1,0 +1,3 @@
+// Layout, theme and preferences. (Minimal: none yet.)
+/** @param {any} ctx */
+export function initLayout(ctx) {}
