@@ -1,8 +1,10 @@
 // The execution worker: runs one program in the WebAssembly engine (worker-glue.js and
 // worker.wasm, beside this script in build/web) and speaks the page's message protocol.
 //
-// From the page: "run" (once, first), "resume", "input", "breakpoints"; any other message is
-// ignored. To the page: "write", "read", "paused", "condition", then one "done" or "error". The
+// From the page: "run" (once, first), "resume", "input", "breakpoints" and, while paused, "frame"
+// (the variables of one activation of the call stack); any other message is ignored. To the page:
+// "write", "read", "paused", "condition", "frame" (the answer), then one "done" or "error". A run
+// with `trace` set carries its trace table in batches, as a `trace` field of those messages. The
 // page stops a run by terminating the worker; nothing here needs to cooperate.
 //
 // The engine pulls the page's messages one at a time (whenever it waits for input or a resume) in
@@ -42,7 +44,8 @@
     if (!message || typeof message !== 'object') return null;
     switch (message.type) {
       case 'run':
-        return 'run\n' + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
+        // A run that records the trace table says so in its first line.
+        return (message.trace === true ? 'run+trace\n' : 'run\n') + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
           (message.debug ? '1' : '0') + '\n' + digitsField(message.settings) + '\n' +
           lineList(message.breakpoints) + '\n' + (message.code == null ? '' : String(message.code));
       case 'resume': {
@@ -54,6 +57,10 @@
         return 'input\n' + (message.value == null ? '' : String(message.value));
       case 'breakpoints':
         return 'breakpoints\n' + lineList(message.lines);
+      case 'frame':
+        // While paused: the variables of one activation of the call stack (0: the main program).
+        if (!Number.isInteger(message.index) || message.index < 0 || message.index > 999999999) return null;
+        return 'frame\n' + message.index;
       default:
         return null;
     }

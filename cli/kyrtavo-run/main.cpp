@@ -1,11 +1,14 @@
 // kyrtavo-run — runs a ΓΛΩΣΣΑ or Ψευδογλώσσα program in the terminal, showing exactly what the
 // environment's console would show.
 //
-//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] PROGRAM_FILE
+//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] [--trace FILE.csv] PROGRAM_FILE
 //
 // Input: the values carried by the file after its "!ArxeioEisodou" line (or the lines of
 // --input FILE, which replace them) answer the value requests first, one per request; then each
 // request reads one line of standard input. A ΔΙΑΒΑΣΕ without targets always reads standard input.
+// --trace FILE.csv writes the run's trace table («Πίνακας τιμών»: one row per executed statement)
+// to that file as CSV in UTF-8 with a byte-order mark; the console text still goes to standard
+// output.
 // Exit status: 0 when the program ends, 1 on a program error, 2 when the file or an option is bad.
 #include <pthread.h>
 #include <unistd.h>
@@ -28,7 +31,8 @@ using namespace kuv;
 namespace {
 
 constexpr const char* kUsage =
-    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
+    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] [--trace ΑΡΧΕΙΟ.csv] "
+    "ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -109,12 +113,14 @@ private:
 struct Job {
     RunMessage message;
     TerminalTransport* transport;
+    std::u16string traceCsv;
 };
 
 void* runJob(void* arg) {
     auto* job = static_cast<Job*>(arg);
     WorkerSession session(*job->transport, SessionConfig{false, false});
     session.run(job->message);
+    if (const TraceRecorder* trace = session.traceRecorder()) job->traceCsv = trace->csv();
     return nullptr;
 }
 
@@ -129,6 +135,7 @@ int main(int argc, char** argv) {
     std::optional<LanguageMode> forcedMode;
     std::optional<int> digits = 8;
     std::optional<std::string> inputPath;
+    std::optional<std::string> tracePath;
     std::optional<std::string> programPath;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -149,6 +156,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--input" && i + 1 < argc) {
             inputPath = argv[++i];
+        } else if (arg == "--trace" && i + 1 < argc) {
+            tracePath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fputs(kUsage, stderr);
             return 2;
@@ -184,8 +193,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The trace file is opened before the run, so that a path that cannot be written is told
+    // at once.
+    std::ofstream traceFile;
+    if (tracePath) {
+        traceFile.open(*tracePath, std::ios::binary | std::ios::trunc);
+        if (!traceFile) return fail2(u"Δεν είναι δυνατή η εγγραφή του αρχείου " + utf8ToUtf16(*tracePath));
+    }
+
     TerminalTransport transport(std::move(queued));
-    Job job{RunMessage{source.code, source.mode, false, {}, digits}, &transport};
+    Job job{RunMessage{source.code, source.mode, false, {}, digits, tracePath.has_value()}, &transport, {}};
     // The interpreter recurses per subprogram call and per nested expression; a thread with a
     // large stack keeps the deepest allowed recursion far from the stack's end.
     pthread_attr_t attr;
@@ -199,5 +216,10 @@ int main(int argc, char** argv) {
     }
     pthread_attr_destroy(&attr);
     transport.flush();
+    if (tracePath) {
+        traceFile << "\xEF\xBB\xBF" << utf16ToUtf8(job.traceCsv);
+        traceFile.close();
+        if (!traceFile) return fail2(u"Δεν είναι δυνατή η εγγραφή του αρχείου " + utf8ToUtf16(*tracePath));
+    }
     return transport.failed ? 1 : 0;
 }

@@ -117,7 +117,7 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
     std::u16string_view rest;
     if (!splitFields(encoded, 1, fields, rest)) return decoded;
     const std::u16string_view type = fields[0];
-    if (type == u"run") {
+    if (type == u"run" || type == u"run+trace") {
         if (!splitFields(rest, 4, fields, rest)) return decoded;
         RunMessage run;
         run.mode = fields[0] == u"pseudo" ? LanguageMode::pseudo : LanguageMode::glossa;
@@ -125,6 +125,7 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         if (fields[2] != u"auto") run.decimalDigits = parseInt(fields[2]).value_or(-1);  // -1: refused by the run
         run.breakpoints = parseLines(fields[3]);
         run.code = std::u16string(rest);
+        run.trace = type == u"run+trace";
         decoded.run = std::move(run);
     } else if (type == u"resume") {
         if (!splitFields(rest, 1, fields, rest)) return decoded;
@@ -133,6 +134,8 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         decoded.message = InputMessage{std::u16string(rest)};
     } else if (type == u"breakpoints") {
         decoded.message = BreakpointsMessage{parseLines(rest)};
+    } else if (type == u"frame") {
+        if (auto index = parseInt(rest)) decoded.message = FrameMessage{*index};
     }
     return decoded;
 }
@@ -183,6 +186,81 @@ std::u16string snapshotJson(const Snapshot& snapshot) {
     return out;
 }
 
+std::u16string stackJson(const std::vector<StackFrame>& frames) {
+    std::u16string out = u"[";
+    for (const StackFrame& f : frames) {
+        if (out.size() > 1) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"name");
+        appendString(out, f.name);
+        appendKey(out, u"line");
+        appendInt(out, f.line);
+        appendKey(out, u"id");
+        appendInt(out, static_cast<int64_t>(f.id));
+        out.push_back(u'}');
+    }
+    out.push_back(u']');
+    return out;
+}
+
+std::u16string traceJson(const TraceBatch& batch) {
+    std::u16string out = u"{";
+    appendKey(out, u"columns");
+    out.push_back(u'[');
+    for (size_t i = 0; i < batch.columns.size(); ++i) {
+        if (i) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"name");
+        appendString(out, batch.columns[i].name);
+        appendKey(out, u"order");
+        out.push_back(u'[');
+        for (size_t k = 0; k < batch.columns[i].order.size(); ++k) {
+            if (k) out.push_back(u',');
+            appendInt(out, batch.columns[i].order[k]);
+        }
+        out += u"]}";
+    }
+    out.push_back(u']');
+    appendKey(out, u"rows");
+    out.push_back(u'[');
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+        const TraceRow& row = batch.rows[i];
+        if (i) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"line");
+        appendInt(out, row.line);
+        if (!row.cells.empty()) {
+            appendKey(out, u"cells");
+            out.push_back(u'[');
+            for (size_t k = 0; k < row.cells.size(); ++k) {
+                if (k) out.push_back(u',');
+                out.push_back(u'[');
+                appendInt(out, row.cells[k].first);
+                out.push_back(u',');
+                appendString(out, row.cells[k].second);
+                out.push_back(u']');
+            }
+            out.push_back(u']');
+        }
+        if (row.condition) {
+            appendKey(out, u"condition");
+            appendString(out, *row.condition ? kTrueText : kFalseText);
+        }
+        if (!row.output.empty()) {
+            appendKey(out, u"output");
+            appendString(out, row.output);
+        }
+        out.push_back(u'}');
+    }
+    out.push_back(u']');
+    if (batch.full) {
+        appendKey(out, u"full");
+        appendBool(out, true);
+    }
+    out.push_back(u'}');
+    return out;
+}
+
 void JsonTransport::write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) {
     std::u16string out = begin(u"write");
     appendKey(out, u"text");
@@ -195,8 +273,7 @@ void JsonTransport::write(const std::u16string& text, std::optional<bool> newlin
         appendKey(out, u"group");
         appendString(out, group);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::read(std::u16string_view kind, int line, const std::u16string* name) {
@@ -209,8 +286,7 @@ void JsonTransport::read(std::u16string_view kind, int line, const std::u16strin
         appendKey(out, u"name");
         appendString(out, *name);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot& snapshot) {
@@ -223,8 +299,7 @@ void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot&
     appendBool(out, breakpoint);
     appendKey(out, u"snapshot");
     out += snapshotJson(snapshot);
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::condition(int line, bool value) {
@@ -233,11 +308,33 @@ void JsonTransport::condition(int line, bool value) {
     appendInt(out, line);
     appendKey(out, u"value");
     appendString(out, value ? kTrueText : kFalseText);
+    finish(out);
+}
+
+void JsonTransport::done() {
+    std::u16string out = begin(u"done");
+    finish(out);
+}
+
+void JsonTransport::finish(std::u16string& out) {
+    out += extra_;
+    extra_.clear();
     out.push_back(u'}');
     post(out);
 }
 
-void JsonTransport::done() { post(begin(u"done") + u"}"); }
+void JsonTransport::stack(const std::vector<StackFrame>& frames) { extra_ += u",\"stack\":" + stackJson(frames); }
+
+void JsonTransport::trace(const TraceBatch& batch) { extra_ += u",\"trace\":" + traceJson(batch); }
+
+void JsonTransport::frame(int index, const Snapshot& snapshot) {
+    std::u16string out = begin(u"frame");
+    appendKey(out, u"index");
+    appendInt(out, index);
+    appendKey(out, u"snapshot");
+    out += snapshotJson(snapshot);
+    finish(out);
+}
 
 void JsonTransport::error(const std::u16string& message, std::optional<int> line, std::optional<int> column) {
     std::u16string out = begin(u"error");
@@ -251,8 +348,7 @@ void JsonTransport::error(const std::u16string& message, std::optional<int> line
         appendKey(out, u"column");
         appendInt(out, *column);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 IncomingMessage JsonTransport::nextMessage() {
