@@ -50,7 +50,7 @@ const AUTO_OFF = '▶ Αυτόματα';
 /**
  * @typedef {Object} EditorApi
  * @property {() => void} refresh redraws the highlight layer and the gutters
- * @property {() => void} updatePosition the caret line indicator (announces "kuv:position")
+ * @property {(announce?: boolean) => void} updatePosition the caret line indicator (announces "kuv:position" unless told not to)
  * @property {() => number[]} rowHeights on-screen height of each logical code line
  * @property {() => void} syncScroll the highlight layer and gutter follow the field's scroll
  * @property {() => void} [refreshOutput] the output gutter follows the console

@@ -16,10 +16,12 @@
  * @typedef {Object} TextModule
  * @property {(text: string, mode: string) => { ok: boolean, text: string }} formatIndent
  * @property {(bytes: Uint8Array, fileName: string, forcedMode?: 'glossa' | 'pseudo') =>
- *   ({ ok: true } & OpenedSource) | { ok: false, message: string }} openSource
+ *   { ok: boolean, message: string } & OpenedSource} openSource `ok` false: `message` says why
+ *   the file cannot be opened (and the other fields are empty)
  * @property {(code: string, input: string) => Uint8Array} encodeSource the bytes a save writes
  * @property {(name: string, extension?: string) =>
- *   { ok: true, name: string | null } | { ok: false, message: string }} fileNameForDownload
+ *   { ok: boolean, name: string | null, message: string }} fileNameForDownload `ok` false:
+ *   `message` says what is wrong; else `name` is the cleaned name, null for an empty one
  * @property {(input: string) => string[]} inputLines
  * @property {number} maxFileBytes the largest file Open reads
  */
@@ -119,10 +121,13 @@ function wrap(m) {
         const forced = forcedMode === undefined ? -1 : forcedMode === 'glossa' ? 0 : 1;
         const ok = withStrings([fileName],
           (p) => m._kuv_text_open(bytesPtr, bytes.length, p, fileName.length, forced));
-        if (!ok) return { ok: false, message: result(0) };
+        if (!ok) {
+          return { ok: false, message: result(0), code: '', input: '', hasInput: false, mode: 'glossa', windows1253: false };
+        }
         const flags = m._kuv_text_flags();
         return {
           ok: true,
+          message: '',
           code: result(0),
           input: result(1),
           hasInput: (flags & 1) !== 0,
@@ -141,8 +146,8 @@ function wrap(m) {
     fileNameForDownload(name, extension = '.kuv') {
       const status = withStrings([name, extension],
         (n, e) => m._kuv_text_file_name(n, name.length, e, extension.length));
-      if (status === 0) return { ok: false, message: result(0) };
-      return { ok: true, name: status === 1 ? result(0) : null };
+      if (status === 0) return { ok: false, name: null, message: result(0) };
+      return { ok: true, name: status === 1 ? result(0) : null, message: '' };
     },
     inputLines(input) {
       const count = withStrings([input], (p) => m._kuv_text_input_lines(p, input.length));

@@ -35,8 +35,8 @@ test('fileNameForDownload cleans a name or explains why it cannot', () => {
   ];
   for (const [name, extension, result] of cases) {
     const r = text.fileNameForDownload(name, extension);
-    if (result === bad) assert.deepEqual(r, { ok: false, message: bad }, name);
-    else assert.deepEqual(r, { ok: true, name: result }, name);
+    if (result === bad) assert.deepEqual(r, { ok: false, name: null, message: bad }, name);
+    else assert.deepEqual(r, { ok: true, name: result, message: '' }, name);
   }
 });
 
@@ -61,7 +61,7 @@ test('a saved file opens again with the same program and input data', () => {
   const saved = text.encodeSource('ΠΡΟΓΡΑΜΜΑ α\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n\n', '5\n\n7');
   assert.deepEqual([...saved], [0xff, 0xfe, ...utf16('ΠΡΟΓΡΑΜΜΑ α\r\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n!ArxeioEisodou\r\n5\r\n\r\n7')]);
   assert.deepEqual(text.openSource(saved, 'x.kuv'), {
-    ok: true, code: 'ΠΡΟΓΡΑΜΜΑ α\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', input: '5\n\n7', hasInput: true, mode: 'glossa', windows1253: false,
+    ok: true, message: '', code: 'ΠΡΟΓΡΑΜΜΑ α\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', input: '5\n\n7', hasInput: true, mode: 'glossa', windows1253: false,
   });
   // Without input data there is no marker line.
   assert.deepEqual([...text.encodeSource('a\r\nb', '')], [0xff, 0xfe, ...utf16('a\r\nb')]);
@@ -79,7 +79,7 @@ test('openSource: encodings, the 8-bit fallback and the messages', () => {
   ];
   for (const [bytes, name, expected] of cases) {
     const r = text.openSource(bytes, name);
-    if (typeof expected === 'string') assert.deepEqual(r, { ok: false, message: expected }, name);
+    if (typeof expected === 'string') assert.deepEqual([r.ok, r.message], [false, expected], name);
     else for (const [key, value] of Object.entries(expected)) assert.equal(r[key], value, `${name} ${key}`);
   }
   assert.equal(text.maxFileBytes, 2097152);
