@@ -61,6 +61,8 @@ const AUTO_OFF = '▶ Αυτόματα';
  * @property {(snapshot: any, line: number, message?: any) => void} render
  * @property {() => void} reset
  * @property {(line: number, value: string) => void} updateCondition
+ * @property {(message: any) => void} [absorb] sees every worker message (trace rows, call frames)
+ * @property {() => object} [runOptions] extra fields of the "run" message (the trace table)
  */
 
 /**
@@ -257,6 +259,7 @@ export function startApp() {
         breakpoints: [...state.breakpoints],
         code: code.value,
         settings: { decimalDigits: digits === 'auto' ? 'auto' : Number(digits) },
+        ...ctx.variables.runOptions?.(),
       });
     } catch (failure) {
       report(failure instanceof Error ? failure.message : String(failure));
@@ -269,6 +272,7 @@ export function startApp() {
   /** @param {any} message */
   function handleMessage(message) {
     if (!message || typeof message !== 'object') return;
+    ctx.variables.absorb?.(message);
     switch (message.type) {
       case 'write':
         if (ctx.console.length() > OUTPUT_LIMIT) {
