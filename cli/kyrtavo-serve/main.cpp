@@ -1,6 +1,7 @@
 // kyrtavo-serve [--port N] [FOLDER]: serves the page on 127.0.0.1 for a browser and for the
-// browser tests. The first line of standard output is the address, written as soon as the port
-// is bound, so a caller can start it with --port 0 and read where it listens.
+// browser tests, from FOLDER or, without one, from the asset store built into it (the same bytes
+// the desktop window shows). The first line of standard output is the address, written as soon as
+// the port is bound, so a caller can start it with --port 0 and read where it listens.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include <httplib.h>
 
 #include "asset_path.h"
+#include "asset_store.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +33,8 @@ constexpr int kDefaultPort = 8719;
 int usage() {
   std::cerr << "Χρήση: kyrtavo-serve [--port N] [ΦΑΚΕΛΟΣ]\n"
                "Σερβίρει το περιβάλλον στη διεύθυνση http://127.0.0.1:N/ (προεπιλογή: θύρα "
-            << kDefaultPort << ", φάκελος build/web· --port 0 διαλέγει ελεύθερη θύρα).\n";
+            << kDefaultPort << "· --port 0 διαλέγει ελεύθερη θύρα), από τον ΦΑΚΕΛΟ ή, χωρίς "
+               "φάκελο, από τα αρχεία της σελίδας που περιέχει το ίδιο.\n";
   return 2;
 }
 
@@ -58,6 +62,8 @@ int bindError(int port) {
   return error;
 }
 
+using Answerer = std::function<std::optional<kuv::assets::Asset>(std::string_view target)>;
+
 std::optional<std::string> readFile(const fs::path& file) {
   std::error_code error;
   if (!fs::is_regular_file(file, error)) return std::nullopt;
@@ -72,7 +78,7 @@ std::optional<std::string> readFile(const fs::path& file) {
 
 int main(int argc, char** argv) {
   int port = kDefaultPort;
-  std::string folder = "build/web";
+  std::string folder;
   bool folderGiven = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
@@ -92,12 +98,29 @@ int main(int argc, char** argv) {
       port = *parsed;
     }
   }
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    std::cerr << "kyrtavo-serve: ο φάκελος «" << folder << "» δεν υπάρχει\n";
-    return 2;
+  Answerer answer;
+  if (folderGiven) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) {
+      std::cerr << "kyrtavo-serve: ο φάκελος «" << folder << "» δεν υπάρχει\n";
+      return 2;
+    }
+    // Read at every request, so a rebuilt page is served without a restart.
+    answer = [root = fs::absolute(folder, error)](std::string_view target) -> std::optional<kuv::assets::Asset> {
+      std::string_view path = kuv::assets::requestPath(target);
+      if (!kuv::assets::isContainedPath(path)) return std::nullopt;
+      auto bytes = readFile(root / fs::path(path.substr(1)));
+      if (!bytes) return std::nullopt;
+      return kuv::assets::Asset{std::move(*bytes), kuv::assets::mediaType(path)};
+    };
+  } else {
+    if (kuv::assets::pageStore().empty()) {
+      std::cerr << "kyrtavo-serve: δεν περιέχει τη σελίδα· χτίστε την με scripts/build-web και μετά "
+                   "ξανά το kyrtavo-serve, ή δώστε φάκελο\n";
+      return 2;
+    }
+    answer = [](std::string_view target) { return kuv::assets::serveStored(kuv::assets::pageStore(), target); };
   }
-  const fs::path root = fs::absolute(folder, error);
 
   std::signal(SIGPIPE, SIG_IGN);
   httplib::Server server;
@@ -108,15 +131,13 @@ int main(int argc, char** argv) {
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   server.Get(".*", [&](const httplib::Request& request, httplib::Response& response) {
-    std::string_view path = kuv::assets::requestPath(request.path);
-    std::optional<std::string> body;
-    if (kuv::assets::isContainedPath(path)) body = readFile(root / fs::path(path.substr(1)));
-    if (!body) {
+    auto asset = answer(request.path);
+    if (!asset) {
       response.status = 404;
       response.set_content("Δεν βρέθηκε\n", "text/plain; charset=utf-8");
       return;
     }
-    response.set_content(std::move(*body), std::string(kuv::assets::mediaType(path)));
+    response.set_content(std::move(asset->bytes), std::string(asset->mediaType));
   });
 
   if (port == 0) {

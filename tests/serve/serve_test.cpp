@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,31 @@ TEST_F(Serve, ABusyPortEndsWithAMessageAndStatus2) {
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find("η θύρα " + std::to_string(port) + " είναι ήδη σε χρήση"), std::string::npos) << err;
   EXPECT_EQ(get(port, "/style.css").status, 200);  // the first server still answers
+}
+
+// Without a folder it serves the store built into it: the same bytes as the page's folder.
+TEST(ServeStore, AnswersWithTheStoredPage) {
+  const fs::path web = KUV_WEB_DIR;
+  auto readFile = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  ASSERT_TRUE(fs::exists(web / "index.html")) << web << " has no page: run scripts/build-web before building";
+  Process server = spawn({KUV_SERVE_EXE, "--port", "0"});
+  std::string line = readLine(server.out);
+  ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
+  int port = std::atoi(line.c_str() + 17);
+  Reply page = get(port, "/?v=1.0.8");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  EXPECT_TRUE(page.body == readFile(web / "index.html"));
+  Reply wasm = get(port, "/worker.wasm?v=1.0.8");
+  EXPECT_EQ(wasm.contentType, "application/wasm");
+  EXPECT_TRUE(wasm.body == readFile(web / "worker.wasm"));
+  for (const char* target : {"/missing.js", "/../index.html", "/%2e%2e/index.html", "/.%2e/index.html"})
+    EXPECT_EQ(get(port, target).status, 404) << target;
+  kill(server.pid, SIGTERM);
+  waitExit(server.pid);
 }
 
 TEST(ServeOptions, RefusesAMissingFolderAndABadPort) {
