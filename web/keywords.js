@@ -62,6 +62,8 @@ export function mapPosition(pos, edit) {
 
 /** Set while an aid rewrites the field: the input events its own rewrites fire are not the user's. */
 let rewriting = false;
+/** @type {{ start: number, original: string }[]} the spellings the last rewrite replaced */
+let lastRewrite = [];
 
 /**
  * Applies rewrites from the last to the first as edits of the field's own (so that one undo takes
@@ -77,6 +79,7 @@ export function applyEdits(field, edits, options = {}) {
   const direction = field.selectionDirection;
   // insertText edits the focused field only; without the focus the rewrite cannot be undone.
   const undoable = document.activeElement === field;
+  lastRewrite = edits.map((e) => ({ start: e.start, original: field.value.slice(e.start, e.end) }));
   rewriting = true;
   try {
     for (let k = edits.length - 1; k >= 0; k--) {
@@ -93,6 +96,20 @@ export function applyEdits(field, edits, options = {}) {
   }
   if (options.caretAfter !== undefined) field.setSelectionRange(options.caretAfter, options.caretAfter);
   else field.setSelectionRange(selStart, selEnd, direction ?? 'none');
+}
+
+/**
+ * After an undo the field selects the text it brought back. When that is the spelling a rewrite
+ * had replaced, the caret goes after it instead, so that typing goes on behind «<-» rather than
+ * replacing it.
+ * @param {HTMLTextAreaElement} field
+ */
+export function afterUndo(field) {
+  const { selectionStart: start, selectionEnd: end } = field;
+  if (start === end) return;
+  const text = field.value.slice(start, end);
+  if (lastRewrite.some((r) => r.start === start && r.original === text)) field.setSelectionRange(end, end);
+  lastRewrite = [];
 }
 
 /** Whether an aid's own rewrite is in progress. */
@@ -143,6 +160,7 @@ export function followChanges(field, onChange) {
 export function bindKeywordInput(field, getMode, onChange) {
   const follower = followChanges(field, ({ before, inputType }) => {
     if (inputType === 'historyUndo' || inputType === 'historyRedo') {
+      if (inputType === 'historyUndo') afterUndo(field);
       onChange();
       return;
     }

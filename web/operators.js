@@ -1,7 +1,7 @@
 // Operator symbols in Ψευδογλώσσα: the typed pairs <-, <>, <=, >= become ←, ≠, ≤, ≥.
 
 import { lineBounds, scanCode } from './syntax-highlight.js?v=1.0.8';
-import { applyEdits, changedRange, followChanges } from './keywords.js?v=1.0.8';
+import { afterUndo, applyEdits, changedRange, followChanges } from './keywords.js?v=1.0.8';
 
 /** @type {Record<string, string>} */
 export const OPERATOR_SYMBOLS = Object.freeze({ '<-': '←', '<>': '≠', '<=': '≤', '>=': '≥' });
@@ -37,7 +37,8 @@ export function operatorEdits(text, from, to) {
  */
 export function bindOperatorInput(field, getMode, onChange) {
   followChanges(field, ({ before, inputType }) => {
-    if (getMode() === 'pseudo' && inputType !== 'historyUndo' && inputType !== 'historyRedo') {
+    if (inputType === 'historyUndo') afterUndo(field);
+    else if (getMode() === 'pseudo' && inputType !== 'historyRedo') {
       const { from, to } = changedRange(before, field.value);
       if (to > from) applyEdits(field, operatorEdits(field.value, from, to));
     }
