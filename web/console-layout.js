@@ -36,15 +36,35 @@ const FIELD_NAMES = /** @type {Record<string, string>} */ ({
 /**
  * Binds the console to the output area.
  * @param {HTMLElement} output
- * @param {() => void} [changed] called after every change (the output gutter follows it)
+ * @param {() => void} [onChange] called after changes, once per repaint (the output gutter follows)
  * @returns {ConsoleView}
  */
-export function createConsole(output, changed = () => {}) {
+export function createConsole(output, onChange = () => {}) {
+  // Observers (the output gutter) hear of changes at most once per repaint.
+  let changePending = false;
+  const changed = () => {
+    if (changePending) return;
+    changePending = true;
+    requestAnimationFrame(() => {
+      changePending = false;
+      onChange();
+    });
+  };
   let length = 0;
   /** @type {HTMLInputElement | null} */
   let field = null;
 
-  const toEnd = () => { output.scrollTop = output.scrollHeight; };
+  // Scrolling to the end needs a layout; a burst of output (thousands of messages in one task)
+  // scrolls once, at the next repaint, instead of once per piece.
+  let scrollPending = false;
+  const toEnd = () => {
+    if (scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(() => {
+      scrollPending = false;
+      output.scrollTop = output.scrollHeight;
+    });
+  };
 
   /** @param {string} text @param {string} [className] */
   function addPiece(text, className) {
