@@ -115,7 +115,9 @@ export function initLayout(ctx) {
   divider.addEventListener('pointerdown', (event) => {
     if (expanded) return;
     if (event.pointerType === 'mouse' && event.button !== 0) return;
+    // No text selection while dragging; the divider still takes the focus, for its keys.
     event.preventDefault();
+    divider.focus();
     dragging = event.pointerId;
     divider.setPointerCapture(event.pointerId);
     splitAt(event);

@@ -393,7 +393,9 @@ export function initVariables(ctx) {
   let dragging = null;
   divider.addEventListener('pointerdown', (event) => {
     if (event.pointerType === 'mouse' && event.button !== 0) return;
+    // No text selection while dragging; the divider still takes the focus, for its keys.
     event.preventDefault();
+    divider.focus();
     dragging = event.pointerId;
     divider.setPointerCapture(event.pointerId);
   });
