@@ -4,7 +4,7 @@
 // It owns the page's state and hands it, with its operations, to the other modules (`ctx`).
 
 import { createConsole } from './console-layout.js?v=1.0.8';
-import { createRunWorker, prepareEngine } from './engine-host.js?v=1.0.8';
+import { createRunWorker, prepareEngine, prepareSpareWorker } from './engine-host.js?v=1.0.8';
 import { inputLines } from './input-lines.js?v=1.0.8';
 import { readPreference, writePreference } from './preferences.js?v=1.0.8';
 import { initEditor } from './editor.js?v=1.0.8';
@@ -142,6 +142,7 @@ export function startApp() {
     state.debugPaused = false;
     ctx.console.removeField();
     setState(status);
+    if (!fileAddress) setTimeout(prepareSpareWorker, 0);
   }
   ctx.finish = finish;
 
@@ -511,6 +512,7 @@ export function startApp() {
   ctx.editor.updatePosition();
   if (!fileAddress) {
     prepareEngine();
+    prepareSpareWorker();
     loadTextModule().catch(() => {});
   }
   return ctx;
