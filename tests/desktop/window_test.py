@@ -102,9 +102,17 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(status, "ready")
 
     def click(self, p, wid, selector):
-        box = self.page(p, f"const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect(); "
-                           "return [r.x + r.width / 2, r.y + r.height / 2];")
-        x("xdotool", "mousemove", "--window", wid, str(int(box[0])), str(int(box[1])), "click", "1")
+        # The middle of the element, or else the first point of it that is not covered (a
+        # scroll bar may lie over part of it).
+        box = self.page(p, f"""const e = document.querySelector({json.dumps(selector)}), r = e.getBoundingClientRect();
+            const points = [[r.x + r.width / 2, r.y + r.height / 2]];
+            for (let y = r.y + 2; y < r.bottom; y += 3) points.push([r.x + r.width / 2, y]);
+            return points.find(([x, y]) => e.contains(document.elementFromPoint(x, y))) ?? null;""")
+        self.assertIsNotNone(box, selector + " cannot be clicked anywhere")
+        x("xdotool", "windowfocus", "--sync", wid)
+        x("xdotool", "mousemove", "--window", wid, str(int(box[0])), str(int(box[1])))
+        time.sleep(0.1)
+        x("xdotool", "click", "1")
 
     def quit(self, p):
         p.stdin.close()  # the probe closes its window at the end of its input
@@ -141,11 +149,11 @@ class Page(DesktopTest):
         self.ready(p)
         wid = self.window(p)
         self.click(p, wid, "#code")
-        # Typed through the X server's test extension into the focused window; xdotool's
-        # remapping of Greek keys needs a moment per key, and a line at a time.
+        self.assertEqual(self.page(p, "return document.querySelector('#code').value;"), "")
+        # Typed on a Greek keyboard into the focused window, each key one the layout has.
+        x("setxkbmap", "-layout", "gr")
         x("xdotool", "windowfocus", "--sync", wid)
-        x("xdotool", "key", "ctrl+a", "Delete")
-        for line in ["ΠΡΟΓΡΑΜΜΑ Α", "ΑΡΧΗ", "ΓΡΑΨΕ 'Καλημέρα', 6 * 7", "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"]:
+        for line in ["ΠΡΟΓΡΑΜΜΑ Α", "ΑΡΧΗ", "ΓΡΑΨΕ 'ΚΑΛΗΜΕΡΑ', 6 * 7", "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"]:
             x("xdotool", "type", "--delay", "40", line)
             x("xdotool", "key", "Escape", "Return")
         self.click(p, wid, "#run")
@@ -154,7 +162,7 @@ class Page(DesktopTest):
             self.page(p, "return [document.querySelector('#status').textContent, document.querySelector('#code').value];"),
             ensure_ascii=False))
         output = self.page(p, "return document.querySelector('#output').textContent;")
-        self.assertIn("Καλημέρα", output)
+        self.assertIn("ΚΑΛΗΜΕΡΑ", output)
         self.assertIn("42", output)
         self.quit(p)
 
@@ -162,10 +170,7 @@ class Page(DesktopTest):
         p = self.probe()
         self.ready(p)
         self.click(p, self.window(p), "#theme-toggle")
-        theme = self.wait_for(p, "document.documentElement.dataset.theme === 'dark' && 'dark'", seconds=3)
-        if theme is None:
-            self.quit(p)
-            self.skipTest("the page's theme toggle does nothing yet")
+        self.assertEqual(self.wait_for(p, "document.documentElement.dataset.theme === 'dark' && 'dark'", seconds=5), "dark")
         self.quit(p)
         p = self.probe()
         self.ready(p)
