@@ -428,6 +428,6 @@ export function initVariables(ctx) {
     reset,
     updateCondition,
     absorb,
-    runOptions: () => (traceShown ? { trace: true } : {}),
+    runOptions: () => (traceShown ? { trace: true, stack: true } : { stack: true }),
   };
 }

@@ -44,8 +44,8 @@
     if (!message || typeof message !== 'object') return null;
     switch (message.type) {
       case 'run':
-        // A run that records the trace table says so in its first line.
-        return (message.trace === true ? 'run+trace\n' : 'run\n') + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
+        // Options of the run follow its type: the trace table, the call stack with each pause.
+        return 'run' + (message.trace === true ? '+trace' : '') + (message.stack === true ? '+stack' : '') + '\n' + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
           (message.debug ? '1' : '0') + '\n' + digitsField(message.settings) + '\n' +
           lineList(message.breakpoints) + '\n' + (message.code == null ? '' : String(message.code));
       case 'resume': {

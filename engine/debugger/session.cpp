@@ -112,6 +112,8 @@ void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activ
     if (debugMode_ == u"run" && !atBreakpoint) return;
     if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return;
     Transport& transport = send();
+    pausedActivation_ = activation;
+    pausedScope_ = scope;
     // The chain of calls, from the main program down; each caller is at the line of its call.
     std::vector<StackFrame> frames;
     int at = line;
@@ -121,9 +123,7 @@ void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activ
     }
     if (frames.empty()) frames.push_back({scope ? scope->name : std::u16string(), line, 0});
     std::reverse(frames.begin(), frames.end());
-    transport.stack(frames);
-    pausedActivation_ = activation;
-    pausedScope_ = scope;
+    if (sendStack_) transport.stack(frames);
     transport.paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
     waitForResume();
     pausedActivation_ = nullptr;
@@ -154,6 +154,7 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
     dataHeadingWritten_ = false;
+    sendStack_ = message.stack;
     latch_ = {};
     pageCondition_ = {};
     trace_.reset();

@@ -63,6 +63,7 @@ struct RunMessage {
     std::vector<int> breakpoints;
     std::optional<int> decimalDigits;  // nullopt: "auto"
     bool trace = false;                // record the trace table
+    bool stack = false;                // send the call stack with every pause
 };
 
 // One activation of a paused run's call stack.
@@ -164,6 +165,7 @@ private:
     int stepOverDepth_ = -1;
     std::set<int> breakpoints_;
     bool dataHeadingWritten_ = false;
+    bool sendStack_ = false;
     SymbolScope* programScope_ = nullptr;
 };
 

@@ -117,7 +117,7 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
     std::u16string_view rest;
     if (!splitFields(encoded, 1, fields, rest)) return decoded;
     const std::u16string_view type = fields[0];
-    if (type == u"run" || type == u"run+trace") {
+    if (type == u"run" || type.starts_with(u"run+")) {
         if (!splitFields(rest, 4, fields, rest)) return decoded;
         RunMessage run;
         run.mode = fields[0] == u"pseudo" ? LanguageMode::pseudo : LanguageMode::glossa;
@@ -125,7 +125,13 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         if (fields[2] != u"auto") run.decimalDigits = parseInt(fields[2]).value_or(-1);  // -1: refused by the run
         run.breakpoints = parseLines(fields[3]);
         run.code = std::u16string(rest);
-        run.trace = type == u"run+trace";
+        for (std::u16string_view options = type.substr(3); !options.empty();) {
+            options.remove_prefix(1);  // "+"
+            const std::u16string_view option = options.substr(0, options.find(u'+'));
+            if (option == u"trace") run.trace = true;
+            if (option == u"stack") run.stack = true;
+            options.remove_prefix(option.size());
+        }
         decoded.run = std::move(run);
     } else if (type == u"resume") {
         if (!splitFields(rest, 1, fields, rest)) return decoded;

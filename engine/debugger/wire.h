@@ -3,7 +3,8 @@
 // line form that worker.js produces after checking the fields and applying their defaults:
 //
 //   run\n{glossa|pseudo}\n{0|1}\n{auto|digits}\n{lines, comma-separated}\n{code …}
-//   (a run with the trace table: "run+trace" in place of "run")
+//   (options follow the type: "run+trace" records the trace table, "run+stack" sends the call
+//   stack with each pause, "run+trace+stack" both)
 //   resume\n{run|into|over}\n{depth}
 //   input\n{value …}
 //   breakpoints\n{lines, comma-separated}

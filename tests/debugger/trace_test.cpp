@@ -66,7 +66,9 @@ TEST(CallStack, APauseThreeCallsDeepListsEveryActivationAndAnswersFrameRequests)
     // stack (no answer), then go on.
     t.incoming = {u"frame\n0", u"frame\n1", u"frame\n9", u"resume\nrun\n0"};
     WorkerSession session(t);
-    testing::onLargeStack([&] { session.run(testing::glossaRun(kFactorial, false, {11})); });
+    RunMessage run = testing::glossaRun(kFactorial, false, {11});
+    run.stack = true;
+    testing::onLargeStack([&] { session.run(run); });
     // A condition report, the pause, the two answers, the end.
     ASSERT_EQ(t.posted.size(), 5u);
     EXPECT_NE(t.posted[1].find(R"("stack":[{"name":"Α","line":4,"id":0},{"name":"Π","line":13,"id":1},)"
@@ -83,13 +85,20 @@ TEST(CallStack, TheHeaderPauseHasTheProgramAloneAndFrameRequestsAreIgnoredWhileR
     JsonRecorder t;
     t.incoming = {u"frame\n0", u"resume\nover\n0"};
     WorkerSession session(t);
-    session.run(testing::glossaRun(u"ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n", true));
+    RunMessage run = testing::glossaRun(u"ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n", true);
+    run.stack = true;
+    session.run(run);
     ASSERT_EQ(t.posted.size(), 4u);
     EXPECT_NE(t.posted[0].find(R"("stack":[{"name":"Α","line":0,"id":0}])"), std::string::npos);
     EXPECT_EQ(t.posted[1], R"({"type":"frame","index":0,"snapshot":{"name":"Α","rows":[]}})");
     EXPECT_EQ(t.posted[3], R"({"type":"done"})");
     // A run without trace carries no trace field.
     for (const auto& m : t.posted) EXPECT_EQ(m.find("\"trace\""), std::string::npos);
+    // A run that does not ask for the stack gets pauses without it.
+    JsonRecorder plain;
+    plain.incoming = {u"resume\nover\n0"};
+    WorkerSession(plain).run(testing::glossaRun(u"ΠΡΟΓΡΑΜΜΑ Α\nΑΡΧΗ\n  ΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n", true));
+    EXPECT_EQ(plain.posted[0], R"({"type":"paused","line":0,"depth":0,"breakpoint":false,"snapshot":{"name":"Α","rows":[]}})");
 }
 
 TEST(TraceTable, RowsOfARecursiveFunctionAndItsCaller) {
@@ -151,8 +160,15 @@ TEST(TraceTable, WireFormOfABatch) {
               R"({"columns":[{"name":"χ","order":[0,1,0]},{"name":"Α[2]","order":[0,0,1]}],)"
               R"("rows":[{"line":3,"cells":[[0,"5"],[1,"\"α\""]]},)"
               R"({"line":4,"condition":"ΨΕΥΔΗΣ","output":"γραμμή 1\nγραμμή 2"}],"full":true})");
-    EXPECT_TRUE(decodeMessage(u"run+trace\nglossa\n0\nauto\n\nΠΡΟΓΡΑΜΜΑ Α").run->trace);
-    EXPECT_FALSE(decodeMessage(u"run\nglossa\n0\nauto\n\nΠΡΟΓΡΑΜΜΑ Α").run->trace);
+    for (auto [type, trace, stack] : {std::tuple{u"run", false, false}, {u"run+trace", true, false},
+                                       {u"run+stack", false, true}, {u"run+trace+stack", true, true},
+                                       {u"run+other", false, false}}) {
+        auto run = decodeMessage(std::u16string(type) + u"\nglossa\n0\nauto\n\nΠΡΟΓΡΑΜΜΑ Α").run;
+        ASSERT_TRUE(run.has_value());
+        EXPECT_EQ(run->trace, trace);
+        EXPECT_EQ(run->stack, stack);
+        EXPECT_EQ(run->code, u"ΠΡΟΓΡΑΜΜΑ Α");
+    }
     EXPECT_EQ(std::get<FrameMessage>(decodeMessage(u"frame\n2").message).index, 2);
 }
 

@@ -150,8 +150,7 @@ TEST(Wire, AWholeRunThroughTheJsonTransport) {
     RunMessage run = t.waitForRun();
     WorkerSession(t).run(run);
     EXPECT_EQ(t.posted, (std::vector<std::string>{
-                            R"({"type":"paused","line":0,"depth":0,"breakpoint":false,"snapshot":{"name":"Α","rows":[{"name":"χ","value":""}]},)"
-                            R"("stack":[{"name":"Α","line":0,"id":0}]})",
+                            R"({"type":"paused","line":0,"depth":0,"breakpoint":false,"snapshot":{"name":"Α","rows":[{"name":"χ","value":""}]}})",
                             R"({"type":"read","kind":"read","line":4})",
                             R"({"type":"write","text":"5","newline":true})",
                             R"({"type":"done"})",
