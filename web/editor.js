@@ -118,6 +118,9 @@ function createMeasurer(field) {
     lineHeight = parseFloat(style.lineHeight) || 28;
     box.innerHTML = '';
     const probe = document.createElement('span');
+    // The probe must stay on one row, or a narrow field would make its width (and so the
+    // advance) look smaller than it is and every line "plainly fit".
+    probe.style.whiteSpace = 'pre';
     box.append(probe);
     let widest = 0;
     for (const c of 'WMmΩΨώЖ@_←≠') {
