@@ -98,7 +98,9 @@ class DesktopTest(unittest.TestCase):
             return null;""")
 
     def ready(self, p):
-        status = self.wait_for(p, "document.querySelector('#run') && document.querySelector('#status')?.textContent === 'Έτοιμο' && 'ready'")
+        # "complete": the page's modules have run (the theme is applied, the controls are bound).
+        status = self.wait_for(p, "document.readyState === 'complete' && document.querySelector('#run') && "
+                                  "document.querySelector('#status')?.textContent === 'Έτοιμο' && 'ready'")
         self.assertEqual(status, "ready")
 
     def click(self, p, wid, selector):
