@@ -3,7 +3,7 @@
 // dialog and the remembered decimal digits. Every change of geometry is announced as
 // "kuv:layout" so that the gutters and highlight layers measure again.
 
-import { readPreference, writePreference } from './preferences.js?v=1.0.8';
+import { PREFERENCE_KEYS as KEYS, readPreference, writePreference } from './preferences.js?v=1.0.8';
 
 const DIVIDER = 18;
 const KEY_STEP = 24;
@@ -95,7 +95,7 @@ export function initLayout(ctx) {
     layoutToggle.setAttribute('aria-label', name);
     layoutToggle.setAttribute('aria-pressed', String(vertical));
     divider.setAttribute('aria-orientation', vertical ? 'horizontal' : 'vertical');
-    writePreference('kuv.layout', vertical ? 'vertical' : 'horizontal');
+    writePreference(KEYS.layout, vertical ? 'vertical' : 'horizontal');
     nextFrame(() => {
       updateHeight();
       announce();
@@ -212,7 +212,7 @@ export function initLayout(ctx) {
   themeToggle.addEventListener('click', () => {
     const dark = root.getAttribute('data-theme') !== 'dark';
     setTheme(dark);
-    writePreference('kuv.theme', dark ? 'dark' : 'light');
+    writePreference(KEYS.theme, dark ? 'dark' : 'light');
   });
 
   // ---- About ----
@@ -230,13 +230,13 @@ export function initLayout(ctx) {
   });
 
   // ---- Decimal digits ----
-  decimals.addEventListener('change', () => writePreference('kuv.decimals', decimals.value));
+  decimals.addEventListener('change', () => writePreference(KEYS.decimals, decimals.value));
 
   // ---- Start, in this order: layout, full screen, height, decimals, theme ----
-  setLayout(readPreference('kuv.layout') === 'vertical');
+  setLayout(readPreference(KEYS.layout) === 'vertical');
   showFullscreenState();
-  const savedDigits = readPreference('kuv.decimals');
+  const savedDigits = readPreference(KEYS.decimals);
   if (savedDigits !== null && [...decimals.options].some((option) => option.value === savedDigits))
     decimals.value = savedDigits;
-  setTheme(readPreference('kuv.theme') === 'dark');
+  setTheme(readPreference(KEYS.theme) === 'dark');
 }

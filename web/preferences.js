@@ -27,3 +27,22 @@ export function writePreference(key, value) {
     // storage refused: nothing to do
   }
 }
+
+/**
+ * Every preference the page keeps, by the setting it belongs to. Each reader accepts only the
+ * values below and falls back to its default otherwise:
+ * - theme: "dark" or "light"; light unless "dark".
+ * - layout: "vertical" (stacked) or "horizontal"; side by side unless "vertical".
+ * - decimals: "auto" or "0" … "15"; used only when it is one of the drop-down's values, else "8".
+ * - autoDelay: whole milliseconds 100 … 5000 in steps of 100; used only within 100 … 5000, else 500.
+ * - variablesVisible: "true" or "false"; shown unless "false".
+ * - variablesWidth: pixels; 270 when absent, zero or not a number, always limited to 175 … 580.
+ */
+export const PREFERENCE_KEYS = Object.freeze({
+  theme: 'kuv.theme',
+  layout: 'kuv.layout',
+  decimals: 'kuv.decimals',
+  autoDelay: 'kuv.autoDelay',
+  variablesVisible: 'kuv.variablesVisible',
+  variablesWidth: 'kuv.variablesWidth',
+});

@@ -4,7 +4,7 @@
 // («Πίνακας τιμών») of a run started with it shown, exportable as CSV. Only the visible rows of
 // the tables are built (a virtual list between two spacer rows), so huge arrays cost nothing.
 
-import { readPreference, writePreference } from './preferences.js?v=1.0.8';
+import { PREFERENCE_KEYS as KEYS, readPreference, writePreference } from './preferences.js?v=1.0.8';
 import { changedNames, expandRows, findRow, valuesByName, visibleRange } from './variable-rows.js?v=1.0.8';
 import { TRACE_LIMIT, addTraceBatch, createTrace, traceCsv, traceView } from './trace-table.js?v=1.0.8';
 
@@ -373,7 +373,7 @@ export function initVariables(ctx) {
   function setVisible(visible) {
     shell.classList.toggle('variables-hidden', !visible);
     toggle.setAttribute('aria-pressed', String(visible));
-    writePreference('kuv.variablesVisible', String(visible));
+    writePreference(KEYS.variablesVisible, String(visible));
     window.dispatchEvent(new Event('resize'));
   }
   toggle.addEventListener('click', () => setVisible(shell.classList.contains('variables-hidden')));
@@ -386,7 +386,7 @@ export function initVariables(ctx) {
     width = Math.min(MAX_WIDTH, Math.max(MIN_WIDTH, Math.round(value)));
     shell.style.setProperty('--variables-width', `${width}px`);
   }
-  const savedWidth = Number(readPreference('kuv.variablesWidth'));
+  const savedWidth = Number(readPreference(KEYS.variablesWidth));
   setWidth(Number.isFinite(savedWidth) && savedWidth !== 0 ? savedWidth : DEFAULT_WIDTH);
 
   /** @type {number | null} */
@@ -407,7 +407,7 @@ export function initVariables(ctx) {
   divider.addEventListener('pointerup', (event) => {
     if (dragging !== event.pointerId) return;
     dragging = null;
-    writePreference('kuv.variablesWidth', String(width));
+    writePreference(KEYS.variablesWidth, String(width));
   });
   divider.addEventListener('pointercancel', (event) => {
     if (dragging === event.pointerId) dragging = null;
@@ -420,7 +420,7 @@ export function initVariables(ctx) {
   });
 
   // ---- Start ----
-  setVisible(readPreference('kuv.variablesVisible') !== 'false');
+  setVisible(readPreference(KEYS.variablesVisible) !== 'false');
   show(null, null);
 
   return {
