@@ -1,7 +1,7 @@
 // kyrtavo-run — runs a ΓΛΩΣΣΑ or Ψευδογλώσσα program in the terminal, showing exactly what the
 // environment's console would show.
 //
-//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] [--trace FILE.csv] PROGRAM_FILE
+//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] [--trace FILE.csv] [--hints] PROGRAM_FILE
 //
 // Input: the values carried by the file after its "!ArxeioEisodou" line (or the lines of
 // --input FILE, which replace them) answer the value requests first, one per request; then each
@@ -9,6 +9,8 @@
 // --trace FILE.csv writes the run's trace table («Πίνακας τιμών»: one row per executed statement)
 // to that file as CSV in UTF-8 with a byte-order mark; the console text still goes to standard
 // output.
+// --hints prints an error's hint («Υπόδειξη: …») on the line after its message also when standard
+// error is not a terminal (on a terminal it is always printed).
 // Exit status: 0 when the program ends, 1 on a program error, 2 when the file or an option is bad.
 #include <pthread.h>
 #include <unistd.h>
@@ -68,8 +70,10 @@ public:
         std::string text = line && *line >= 0 ? "Γραμμή " + std::to_string(*line + 1) + ": " : "";
         text += utf16ToUtf8(message);
         std::fprintf(stderr, "%s\n", text.c_str());
+        if (showHints && !hint_.empty()) std::fprintf(stderr, "Υπόδειξη: %s\n", utf16ToUtf8(hint_).c_str());
         failed = true;
     }
+    void hint(const std::u16string& text) override { hint_ = text; }
     IncomingMessage nextMessage() override {
         if (resumePending_) {
             resumePending_ = false;
@@ -99,8 +103,10 @@ public:
     }
 
     bool failed = false;
+    bool showHints = false;
 
 private:
+    std::u16string hint_;
     std::vector<std::u16string> queued_;
     size_t next_ = 0;
     bool interactive_;
@@ -137,6 +143,9 @@ int main(int argc, char** argv) {
     std::optional<std::string> inputPath;
     std::optional<std::string> tracePath;
     std::optional<std::string> programPath;
+    // A hint goes under an error's message on a terminal; graders that compare standard error
+    // see the message alone unless they ask.
+    bool hints = isatty(2) != 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--glossa") {
@@ -156,6 +165,8 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--input" && i + 1 < argc) {
             inputPath = argv[++i];
+        } else if (arg == "--hints") {
+            hints = true;
         } else if (arg == "--trace" && i + 1 < argc) {
             tracePath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
@@ -202,6 +213,7 @@ int main(int argc, char** argv) {
     }
 
     TerminalTransport transport(std::move(queued));
+    transport.showHints = hints;
     Job job{RunMessage{source.code, source.mode, false, {}, digits, tracePath.has_value()}, &transport, {}};
     // The interpreter recurses per subprogram call and per nested expression; a thread with a
     // large stack keeps the deepest allowed recursion far from the stack's end.

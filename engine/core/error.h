@@ -62,6 +62,9 @@ public:
     // program error whose position is (-1, -1), such as an input conversion error. The page
     // shows both without a line; the worker protocol sends line and column -1 only for the latter.
     bool plain = false;
+    // An optional short Greek sentence that tells what probably went wrong (engine/hint); empty
+    // when there is none. It never changes the message or the position.
+    std::u16string hint;
 
     KUVError(const DebugInfoProvider& provider, std::u16string msg);
     explicit KUVError(std::u16string msg);  // a plain failure, no position

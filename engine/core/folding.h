@@ -19,4 +19,9 @@ std::u16string toUpperCaseFull(std::u16string_view text);
 // do not need: they drop U+0300–U+036F afterwards).
 std::u16string canonicalDecomposition(std::u16string_view text);
 
+// The composed form (NFC) of the text: text pasted or saved by some systems arrives decomposed
+// (a letter followed by a combining accent), which looks the same but names and keywords would
+// not match. Text that is already composed comes back unchanged, after one quick scan.
+std::u16string composedForm(std::u16string_view text);
+
 }  // namespace kuv

@@ -222,10 +222,12 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         TraceEnd traceEnd{*this};
         execute(message.code, message.mode, std::move(options), randomSeed);
     } catch (const KUVError& e) {
+        Transport& transport = send();
+        if (!e.hint.empty()) transport.hint(e.hint);
         if (e.plain)
-            send().error(e.message, std::nullopt, std::nullopt);
+            transport.error(e.message, std::nullopt, std::nullopt);
         else
-            send().error(e.message, e.start.linePosition, e.start.characterPosition);
+            transport.error(e.message, e.start.linePosition, e.start.characterPosition);
         return;
     } catch (const std::bad_alloc&) {
         send().error(u"Η μνήμη δεν επαρκεί για την εκτέλεση του προγράμματος.", std::nullopt, std::nullopt);

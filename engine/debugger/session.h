@@ -97,6 +97,8 @@ public:
     virtual void stack(const std::vector<StackFrame>& frames) {}
     virtual void trace(const TraceBatch& batch) {}
     virtual void frame(int index, const Snapshot& snapshot) {}
+    // The hint of the error that follows at once (one short Greek sentence beside its message).
+    virtual void hint(const std::u16string& text) {}
 };
 
 struct SessionConfig {

@@ -333,6 +333,11 @@ void JsonTransport::stack(const std::vector<StackFrame>& frames) { extra_ += u",
 
 void JsonTransport::trace(const TraceBatch& batch) { extra_ += u",\"trace\":" + traceJson(batch); }
 
+void JsonTransport::hint(const std::u16string& text) {
+    extra_ += u",\"hint\":";
+    appendString(extra_, text);
+}
+
 void JsonTransport::frame(int index, const Snapshot& snapshot) {
     std::u16string out = begin(u"frame");
     appendKey(out, u"index");

@@ -39,11 +39,14 @@ public:
     void done() override;
     void error(const std::u16string& message, std::optional<int> line, std::optional<int> column) override;
     IncomingMessage nextMessage() override;
-    // Optional fields: "stack" on the next "paused", "trace" on the next message of any type.
+    // Optional fields: "stack" on the next "paused", "trace" on the next message of any type,
+    // "hint" on the "error".
     void stack(const std::vector<StackFrame>& frames) override;
     void trace(const TraceBatch& batch) override;
     // {"type":"frame","index":…,"snapshot":…}
     void frame(int index, const Snapshot& snapshot) override;
+    // "hint" on the "error" that follows.
+    void hint(const std::u16string& text) override;
 
     // The first message of a worker: waits until a "run" arrives (anything before it is ignored).
     RunMessage waitForRun();

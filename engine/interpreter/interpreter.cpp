@@ -11,6 +11,7 @@
 #include "core/constant_divisor.h"
 #include "core/folding.h"
 #include "core/text.h"
+#include "hint/hint.h"
 #include "text/white_space.h"
 
 #if defined(__GNUC__)
@@ -2441,19 +2442,25 @@ Value Interpreter::visitWrite(WriteAST* node) {
 // Input
 
 Value Interpreter::convertInput(AST* target, const std::u16string& typed, const KUVType* expected,
-                                const std::u16string& name) {
+                                const std::u16string& name, bool dataList) {
     if (expected == KUVString::type()) return KUVString::make(typed);
     const std::u16string text = trim(typed);
+    // The message has no line; the hint tells which line asked for the value.
+    auto refuse = [&](std::u16string message) {
+        KUVError error(Position{}, Position{}, std::move(message));
+        error.hint = readValueHint(target->start.linePosition, text, dataList);
+        return error;
+    };
     if (expected == KUVReal::type()) {
         if (!matchesDecimal(text))
-            throw KUVError(Position{}, Position{}, u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + name +
-                           u" αλλά έλαβα μη έγκυρη πραγματική τιμή '" + text + u"'");
+            throw refuse(u"Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή " + name +
+                         u" αλλά έλαβα μη έγκυρη πραγματική τιμή '" + text + u"'");
         return KUVReal::make(decimalValue(text));
     }
     if (expected == KUVInteger::type()) {
         if (!matchesWhole(text))
-            throw KUVError(Position{}, Position{}, u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + name +
-                           u" αλλά έλαβα μη έγκυρη ακέραια τιμή '" + text + u"'");
+            throw refuse(u"Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή " + name +
+                         u" αλλά έλαβα μη έγκυρη ακέραια τιμή '" + text + u"'");
         return KUVInteger::make(decimalValue(text));
     }
     if (expected == KUVBoolean::type()) {
@@ -2526,7 +2533,7 @@ Value Interpreter::visitRead(ReadAST* node) {
                 expected = it->second;
             }
         }
-        values.push_back(convertInput(target.node, typed, expected, *target.name));
+        values.push_back(convertInput(target.node, typed, expected, *target.name, data));
     }
     for (size_t i = 0; i < targets.size(); ++i) storeReadValue(targets[i].node, std::move(values[i]));
     return kVoid;

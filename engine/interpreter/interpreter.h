@@ -306,7 +306,8 @@ private:
     AST* declarationOf(const KUVSymbol* symbol) const;
 
     std::u16string textOf(const Value& v) const;
-    Value convertInput(AST* target, const std::u16string& typed, const KUVType* expected, const std::u16string& name);
+    Value convertInput(AST* target, const std::u16string& typed, const KUVType* expected, const std::u16string& name,
+                       bool dataList);
     void storeReadValue(AST* target, Value value);
 
     [[noreturn]] void fail(const DebugInfoProvider& where, std::u16string message) const;

@@ -175,9 +175,8 @@ IfAST* Frontend::swapStatement() {
     return makeAt<IfAST>(where, makeAt<TrueConstantAST>(where), std::move(assignments));
 }
 
-ProgramAST* parsePseudo(std::u16string_view source, AstContext& context) {
-    // Restored by the guard's destructor however the parse ends.
-    KeywordTableExtension words({
+KeywordTableExtension pseudoKeywords() {
+    return KeywordTableExtension({
         {u"Δεδομένα", K::DataToken},
         {u"Αποτελέσματα", K::ResultsToken},
         {u"Αλγόριθμος", K::AlgorithmToken},
@@ -186,6 +185,11 @@ ProgramAST* parsePseudo(std::u16string_view source, AstContext& context) {
         {u"Εμφάνισε", K::WriteToken},
         {u"Εκτύπωσε", K::WriteToken},
     });
+}
+
+ProgramAST* parsePseudo(std::u16string_view source, AstContext& context) {
+    // Restored by the guard's destructor however the parse ends.
+    KeywordTableExtension words = pseudoKeywords();
     Frontend frontend(Lexer(std::u16string(source), /*mathematicalSymbols=*/true), context);
     return frontend.run();
 }

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "ast/ast.h"
+#include "lexer/keywords.h"
 #include "parser/parser.h"
 
 namespace kuv {
@@ -58,5 +59,9 @@ inline constexpr std::u16string_view kSwapTemporaryPrefix = u"__kuv_swap_";
 // live in `context`, with its declarations and autoReadVariables filled in. Throws KUVError at
 // the first error.
 ProgramAST* parsePseudo(std::u16string_view source, AstContext& context);
+
+// The seven Ψευδογλώσσα words in the shared keyword table for as long as the guard lives (the
+// parse, and whatever else must read its tokens afterwards, such as an error's hint).
+KeywordTableExtension pseudoKeywords();
 
 }  // namespace kuv

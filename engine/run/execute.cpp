@@ -2,6 +2,7 @@
 
 #include "ast/ast.h"
 #include "core/folding.h"
+#include "hint/hint.h"
 #include "interpreter/interpreter.h"
 #include "lexer/lexer.h"
 #include "library/library.h"
@@ -27,7 +28,8 @@ std::u16string normalizeSource(std::u16string_view source) {
         }
     }
     out.push_back(u'\n');
-    return out;
+    // Decomposed text (a letter, then its accent) runs as it looks: as the composed letters.
+    return composedForm(out);
 }
 
 std::optional<int> findHeaderLine(std::u16string_view normalized, LanguageMode mode) {
@@ -63,15 +65,21 @@ void execute(std::u16string_view source, LanguageMode mode, RunOptions options, 
     const std::u16string text = normalizeSource(source);
     AstContext context;
     ProgramAST* program = nullptr;
-    if (mode == LanguageMode::pseudo) {
-        program = parsePseudo(text, context);
-    } else {
-        Parser parser(Lexer(text), context);
-        program = parser.run();
-    }
     auto root = BaseSymbolScope::create(u"root");
-    injectLibrary(*root, randomSeed);
-    analyze(program, *root, context);
+    try {
+        if (mode == LanguageMode::pseudo) {
+            program = parsePseudo(text, context);
+        } else {
+            Parser parser(Lexer(text), context);
+            program = parser.run();
+        }
+        injectLibrary(*root, randomSeed);
+        analyze(program, *root, context);
+    } catch (KUVError& e) {
+        // The tree and the scopes are still here: what they hold may tell the slip behind it.
+        addHint(e, HintContext{text, mode, program, root.get()});
+        throw;
+    }
 
     const std::optional<int> digits = options.settings ? options.settings->decimalDigits : std::nullopt;
     options.formatNumber = numberFormatter(digits);

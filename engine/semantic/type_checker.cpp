@@ -4,6 +4,7 @@
 
 #include "core/folding.h"
 #include "core/text.h"
+#include "hint/hint.h"
 #include "semantic/analysis_limits.h"
 #include "symbol/symbol.h"
 
@@ -345,8 +346,10 @@ const KUVType* TypeChecker::visitFunctionCall(FunctionCallAST* node) {
         if (matched == signatures) {
             std::u16string types;
             for (size_t s = 0; s < signatures; ++s) types += (s ? u" ή " : u"") + name(parameterType(s, i));
-            throw KUVError(*node->args[i], u"Περίμενα την παράμετρο '" + function->args[i]->name + u"' να είναι τύπου " +
+            KUVError error(*node->args[i], u"Περίμενα την παράμετρο '" + function->args[i]->name + u"' να είναι τύπου " +
                                                types + u", αλλά έλαβα μη συμβατό τύπο " + name(argument));
+            if (signatures == 1) error.hint = arraySizesHint(parameterType(0, i), argument);  // the two types print alike
+            throw error;
         }
         result = matched == 0 ? function->returnType : overloads[matched - 1]->returnType;
     }
@@ -363,8 +366,10 @@ const KUVType* TypeChecker::visitProcedureCall(ProcedureCallAST* node) {
         const KUVType* parameter = procedure->args[i]->typePtr();
         const KUVType* argument = visit(node->args[i]);
         if (!matchTypes(parameter, argument, false, false).ok) {
-            throw KUVError(*node->args[i], u"Περίμενα την παράμε '" + procedure->args[i]->name + u"' να είναι τύπου " +
+            KUVError error(*node->args[i], u"Περίμενα την παράμε '" + procedure->args[i]->name + u"' να είναι τύπου " +
                                                name(parameter) + u", αλλά έλαβα μη συμβατό τύπο " + name(argument));
+            error.hint = arraySizesHint(parameter, argument);  // the two types print alike
+            throw error;
         }
     }
     return voidType();

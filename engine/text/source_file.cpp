@@ -236,7 +236,9 @@ std::u16string decodeSource(std::string_view bytes, bool* windows1253) {
     while (marks < 2 && marks < text.size() && text[marks] == u'\uFEFF') ++marks;
     text.erase(0, marks);
     normaliseLineEnds(text);
-    return text;
+    // Decomposed accents (a letter, then U+0301) look like the composed letters but would not
+    // make the same names and keywords.
+    return composedForm(text);
 }
 
 LanguageMode sourceMode(std::u16string_view fileName, std::u16string_view programText) {
