@@ -142,9 +142,15 @@ private:
         // A token that starts where the error starts is the token the error is about; an error at
         // the last character of a token (a missing line end, ΤΟΤΕ, ΜΕΧΡΙ …) is about the next one.
         culprit_ = (at_ != kNone && pieces_[at_].column == column_ && pieces_[at_].piece != Piece::LineEnd) ? at_ : after_;
-        closing_ = culprit_;
-        while (closing_ < pieces_.size() && pieces_[closing_].piece == Piece::LineEnd) ++closing_;
-        if (closing_ >= pieces_.size()) closing_ = pieces_.size() - 1;
+        closing_ = pastLineEnds(culprit_);
+        // A one-character token at the error may be the previous token of an error placed at its
+        // last character: the token after it is then the one the error is about.
+        if (culprit_ == at_ && pieces_[at_].end - pieces_[at_].begin == 1) following_ = pastLineEnds(after_);
+    }
+
+    size_t pastLineEnds(size_t i) const {
+        while (i < pieces_.size() && pieces_[i].piece == Piece::LineEnd) ++i;
+        return std::min(i, pieces_.size() - 1);
     }
 
     std::u16string_view text(size_t i) const { return src_.substr(pieces_[i].begin, pieces_[i].end - pieces_[i].begin); }
@@ -269,7 +275,7 @@ private:
     // keyword when joined with an underscore.
     std::u16string blankForUnderscore() {
         if (line_ < 0) return {};
-        for (size_t i : {at_, culprit_, closing_}) {
+        for (size_t i : {at_, culprit_, closing_, following_}) {
             if (i == kNone) continue;
             for (size_t first : {i - 1, i}) {
                 if (i == 0 && first == i - 1) continue;
@@ -319,7 +325,12 @@ private:
     // parser reports it where it meets it; the hint names the line of the block left open.
     std::u16string openBlock() {
         if (line_ < 0 || !messageStarts(u"Περίμενα")) return {};
-        const size_t found = closing_;
+        std::u16string h = openBlockAt(closing_);
+        if (h.empty() && following_ != kNone) h = openBlockAt(following_);
+        return h;
+    }
+
+    std::u16string openBlockAt(size_t found) {
         const bool end = is(found, Piece::End);
         const std::optional<TokenKind> foundKind = keyword(found);
         if (!end) {
@@ -555,6 +566,7 @@ private:
     size_t after_ = kNone;    // the first token after it
     size_t culprit_ = kNone;  // the token the error is about
     size_t closing_ = kNone;  // the culprit, past line ends
+    size_t following_ = kNone;  // past line ends after a one-character token at the error
     std::optional<std::unordered_set<std::u16string>> greekNames_;
 };
 
