@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "hint/hint.h"
 #include "run/execute.h"
 
 namespace kuv {
@@ -157,6 +158,7 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     sendStack_ = message.stack;
     latch_ = {};
     pageCondition_ = {};
+    started_ = false;
     trace_.reset();
     if (message.trace) trace_.emplace();
     updateArmed();
@@ -168,6 +170,7 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     if (config_.conditions || trace_)
         options.conditions = &latch_;
     options.beforeRun = [this](int headerLine, SymbolScope& root) {
+        started_ = true;
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
         if (trace_) trace_->start(programScope_);
         if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
@@ -222,8 +225,10 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         TraceEnd traceEnd{*this};
         execute(message.code, message.mode, std::move(options), randomSeed);
     } catch (const KUVError& e) {
+        // Before the program runs, the text around the error may tell the slip behind it.
+        const std::u16string hint = started_ ? e.hint : hintFor(e, normalizeSource(message.code), message.mode);
         Transport& transport = send();
-        if (!e.hint.empty()) transport.hint(e.hint);
+        if (!hint.empty()) transport.hint(hint);
         if (e.plain)
             transport.error(e.message, std::nullopt, std::nullopt);
         else

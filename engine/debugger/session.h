@@ -169,6 +169,7 @@ private:
     bool dataHeadingWritten_ = false;
     bool sendStack_ = false;
     SymbolScope* programScope_ = nullptr;
+    bool started_ = false;  // the passes are done and the program runs
 };
 
 }  // namespace kuv

@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ast/ast.h"
 #include "core/folding.h"
 #include "core/text.h"
 #include "lexer/keywords.h"
@@ -96,16 +95,38 @@ std::u16string number(int n) { return u16(std::to_string(n)); }
 
 std::u16string quoted(std::u16string_view s) { return u"«" + std::u16string(s) + u"»"; }
 
+// Edit distance with adjacent transpositions (ΑΘΡΟΙΣΜΑ / ΑΘΡΟΙΜΣΑ is one slip).
+size_t distance(std::u16string_view a, std::u16string_view b) {
+    const size_t n = a.size(), m = b.size();
+    if (n > m + 2 || m > n + 2) return 3;
+    std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
+    for (size_t i = 0; i <= n; ++i) d[i][0] = i;
+    for (size_t j = 0; j <= m; ++j) d[0][j] = j;
+    for (size_t i = 1; i <= n; ++i) {
+        for (size_t j = 1; j <= m; ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m];
+}
+
 class Hinter {
 public:
-    Hinter(const KUVError& error, const HintContext& context)
-        : e_(error), c_(context), src_(context.source), pieces_(scan(context.source)) {
+    Hinter(const KUVError& error, std::u16string_view source)
+        : e_(error), src_(source), pieces_(scan(source)) {
         locate();
     }
 
     std::u16string hint() {
-        for (auto rule : {&Hinter::rejectedCharacter, &Hinter::latinLetters, &Hinter::blankForUnderscore,
-                          &Hinter::decimalComma, &Hinter::openBlock, &Hinter::twoStatements, &Hinter::nearName,
+        // Latin letters explain a name that is not declared better than a near name does; the
+        // hint raised with the error comes next, before the guesses from the text around it.
+        for (auto rule : {&Hinter::rejectedCharacter, &Hinter::latinLetters}) {
+            std::u16string h = (this->*rule)();
+            if (!h.empty()) return h;
+        }
+        if (!e_.hint.empty()) return e_.hint;
+        for (auto rule : {&Hinter::blankForUnderscore, &Hinter::decimalComma, &Hinter::openBlock, &Hinter::twoStatements,
                           &Hinter::englishTokens}) {
             std::u16string h = (this->*rule)();
             if (!h.empty()) return h;
@@ -434,84 +455,6 @@ private:
         return u"Κάθε εντολή γράφεται στη δική της γραμμή.";
     }
 
-    // A name that is not declared, one or two letters away from one that is (after folding).
-    std::u16string nearName() {
-        std::u16string name;
-        SymbolKind wanted;
-        const std::u16string_view m = e_.message;
-        constexpr std::u16string_view variableHead = u"Η μεταβλητή ", variableTail = u" χρησιμοποιήθηκε χωρίς πρώτα να έχει οριστεί";
-        constexpr std::u16string_view functionHead = u"Δεν έχει οριστεί συνάρτηση με όνομα ";
-        constexpr std::u16string_view procedureHead = u"Δεν έχει οριστεί διαδικασία με όνομα ";
-        if (m.starts_with(variableHead) && m.ends_with(variableTail)) {
-            name = m.substr(variableHead.size(), m.size() - variableHead.size() - variableTail.size());
-            wanted = SymbolKind::Variable;
-        } else if (m.starts_with(functionHead)) {
-            name = m.substr(functionHead.size());
-            wanted = SymbolKind::Function;
-        } else if (m.starts_with(procedureHead)) {
-            name = m.substr(procedureHead.size());
-            wanted = SymbolKind::Procedure;
-        } else {
-            return {};
-        }
-        const SymbolScope* scope = scopeAt(line_);
-        if (!scope) return {};
-        const std::u16string folded = toUpperCaseNormalizedGreek(name);
-        const size_t limit = folded.size() <= 2 ? 1 : 2;
-        size_t best = limit + 1;
-        std::u16string suggestion;
-        for (const SymbolScope* s = scope; s; s = s->parent) {
-            for (const auto& [key, symbol] : s->scope) {
-                if (!symbol || symbol->symbolKind != wanted) continue;
-                if (folded.size() == 1 && key.size() == 1) continue;
-                const size_t d = distance(folded, key);
-                if (d > 0 && d < best) {
-                    best = d;
-                    suggestion = symbol->name;
-                }
-            }
-        }
-        if (suggestion.empty()) return {};
-        return u"Μήπως εννοείς " + quoted(suggestion) + u";";
-    }
-
-    // The scope of the subprogram whose lines hold the error, else the program's.
-    const SymbolScope* scopeAt(int line) const {
-        const ProgramAST* program = c_.program;
-        if (!program) return nullptr;
-        for (const AST* d : program->declarations) {
-            const SymbolScope* scope = nullptr;
-            int closing = -1;
-            if (auto* p = d->as<ProcedureDeclarationAST>()) {
-                scope = p->scope;
-                closing = p->closingLine;
-            } else if (auto* f = d->as<FunctionDeclarationAST>()) {
-                scope = f->scope;
-                closing = f->closingLine;
-            } else {
-                continue;
-            }
-            if (scope && line >= d->start.linePosition && (closing < 0 || line <= closing)) return scope;
-        }
-        return program->scope ? program->scope : c_.root;
-    }
-
-    // Edit distance with adjacent transpositions (ΑΘΡΟΙΣΜΑ / ΑΘΡΟΙΜΣΑ is one slip).
-    static size_t distance(std::u16string_view a, std::u16string_view b) {
-        const size_t n = a.size(), m = b.size();
-        if (n > m + 2 || m > n + 2) return 3;
-        std::vector<std::vector<size_t>> d(n + 1, std::vector<size_t>(m + 1));
-        for (size_t i = 0; i <= n; ++i) d[i][0] = i;
-        for (size_t j = 0; j <= m; ++j) d[0][j] = j;
-        for (size_t i = 1; i <= n; ++i) {
-            for (size_t j = 1; j <= m; ++j) {
-                d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1)});
-                if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-            }
-        }
-        return d[n][m];
-    }
-
     // The parser's "Expected {found} to be {expected}" in Greek, with the symbols themselves.
     std::u16string englishTokens() {
         constexpr std::u16string_view head = u"Expected ", middle = u" to be ";
@@ -558,7 +501,6 @@ private:
     }
 
     const KUVError& e_;
-    const HintContext& c_;
     std::u16string_view src_;
     std::vector<Piece_> pieces_;
     int line_ = -1, column_ = -1;
@@ -569,10 +511,6 @@ private:
     size_t following_ = kNone;  // past line ends after a one-character token at the error
     std::optional<std::unordered_set<std::u16string>> greekNames_;
 };
-
-std::u16string hintWithTable(const KUVError& error, const HintContext& context) {
-    return Hinter(error, context).hint();
-}
 
 std::u16string sizes(const KUVType* t) {
     std::u16string out = u"[";
@@ -585,22 +523,34 @@ std::u16string sizes(const KUVType* t) {
 
 }  // namespace
 
-std::u16string hintFor(const KUVError& error, const HintContext& context) {
-    if (context.mode == LanguageMode::pseudo) {
+std::u16string hintFor(const KUVError& error, std::u16string_view source, LanguageMode mode) {
+    if (error.start.linePosition < 0) return error.hint;
+    if (mode == LanguageMode::pseudo) {
         // The Ψευδογλώσσα words are keywords only during its parse; the hint reads its tokens too.
         KeywordTableExtension words = pseudoKeywords();
-        return hintWithTable(error, context);
+        return Hinter(error, source).hint();
     }
-    return hintWithTable(error, context);
+    return Hinter(error, source).hint();
 }
 
-void addHint(KUVError& error, const HintContext& context) {
-    if (!error.hint.empty()) return;
-    try {
-        error.hint = hintFor(error, context);
-    } catch (...) {
-        // A hint is a courtesy: whatever goes wrong while finding one, the error goes out as it is.
+std::u16string nearNameHint(std::u16string_view name, const SymbolScope& scope, SymbolKind kind) {
+    const std::u16string folded = toUpperCaseNormalizedGreek(name);
+    const size_t limit = folded.size() <= 2 ? 1 : 2;
+    size_t best = limit + 1;
+    std::u16string suggestion;
+    for (const SymbolScope* s = &scope; s; s = s->parent) {
+        for (const auto& [key, symbol] : s->scope) {
+            if (!symbol || symbol->symbolKind != kind) continue;
+            if (folded.size() == 1 && key.size() == 1) continue;  // every letter is one away from another
+            const size_t d = distance(folded, key);
+            if (d > 0 && d < best) {
+                best = d;
+                suggestion = symbol->name;
+            }
+        }
     }
+    if (suggestion.empty()) return {};
+    return u"Μήπως εννοείς " + quoted(suggestion) + u";";
 }
 
 std::u16string readValueHint(int readLine, std::u16string_view typed, bool dataList) {

@@ -1,12 +1,15 @@
 // Hints: one short Greek sentence beside an error message, for the slips students make most
 // (a decimal comma, Latin letters that look Greek, ΤΕΛΟΣ ΑΝ with a blank, a misspelt name, a
 // block left open, two statements on a line, the textbook's arrow, the parser's English token
-// texts). The message and its position stay as the stage raised them; the hint is worked out
-// afterwards from the source text, a tolerant scan of its tokens and, once symbol building has
-// begun, the scopes. A hint is only given when the evidence is on the error's own line or at
-// the token it points to; otherwise there is none (an empty text).
+// texts, array sizes that differ, a value typed with a comma). The message and its position stay
+// as the stage raised them.
 //
-//     try { ... } catch (KUVError& e) { addHint(e, HintContext{text, mode, program}); throw; }
+// Two kinds: hints that need what only the raising code has (the scope of a name, the two array
+// types, the ΔΙΑΒΑΣΕ that asked for a value) are set on the KUVError where it is raised; hints
+// that the text tells are worked out afterwards from the source and a tolerant scan of its
+// tokens, for errors raised before the program runs (the worker session does this, so every
+// host gets them). A hint is only given when the evidence is on the error's own line or at the
+// token it points to; otherwise there is none (an empty text).
 #pragma once
 
 #include <string>
@@ -14,25 +17,21 @@
 
 #include "core/error.h"
 #include "core/value.h"
+#include "symbol/symbol.h"
 #include "text/language_mode.h"
 
 namespace kuv {
 
-class ProgramAST;
 class SymbolScope;
 
-struct HintContext {
-    std::u16string_view source;         // the normalised text the stages saw
-    LanguageMode mode = LanguageMode::glossa;
-    const ProgramAST* program = nullptr;  // once parsed; its scopes once symbol building began
-    const SymbolScope* root = nullptr;    // the root scope (built-in functions), when made
-};
+// The hint for a lexical, syntax or semantic error: what the source text tells, or the hint the
+// error was raised with, or an empty text. `source` is the normalised text the stages saw
+// (run/execute.h, normalizeSource).
+std::u16string hintFor(const KUVError& error, std::u16string_view source, LanguageMode mode);
 
-// The hint for an error, or an empty text.
-std::u16string hintFor(const KUVError& error, const HintContext& context);
-
-// Gives the error its hint unless it already carries one (raised with it).
-void addHint(KUVError& error, const HintContext& context);
+// For a name that is not declared: the declared name of that kind, seen from the scope, that is
+// one or two letters away after folding («Μήπως εννοείς …;»), or an empty text.
+std::u16string nearNameHint(std::u16string_view name, const SymbolScope& scope, SymbolKind kind);
 
 // The hint of a value typed for ΔΙΑΒΑΣΕ (or a Ψευδογλώσσα data list, `dataList`) that is no
 // number of the expected kind: the line that asked for it (the message itself has no position),

@@ -2,7 +2,6 @@
 
 #include "ast/ast.h"
 #include "core/folding.h"
-#include "hint/hint.h"
 #include "interpreter/interpreter.h"
 #include "lexer/lexer.h"
 #include "library/library.h"
@@ -65,21 +64,15 @@ void execute(std::u16string_view source, LanguageMode mode, RunOptions options, 
     const std::u16string text = normalizeSource(source);
     AstContext context;
     ProgramAST* program = nullptr;
-    auto root = BaseSymbolScope::create(u"root");
-    try {
-        if (mode == LanguageMode::pseudo) {
-            program = parsePseudo(text, context);
-        } else {
-            Parser parser(Lexer(text), context);
-            program = parser.run();
-        }
-        injectLibrary(*root, randomSeed);
-        analyze(program, *root, context);
-    } catch (KUVError& e) {
-        // The tree and the scopes are still here: what they hold may tell the slip behind it.
-        addHint(e, HintContext{text, mode, program, root.get()});
-        throw;
+    if (mode == LanguageMode::pseudo) {
+        program = parsePseudo(text, context);
+    } else {
+        Parser parser(Lexer(text), context);
+        program = parser.run();
     }
+    auto root = BaseSymbolScope::create(u"root");
+    injectLibrary(*root, randomSeed);
+    analyze(program, *root, context);
 
     const std::optional<int> digits = options.settings ? options.settings->decimalDigits : std::nullopt;
     options.formatNumber = numberFormatter(digits);

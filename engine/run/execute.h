@@ -22,8 +22,7 @@ std::optional<int> findHeaderLine(std::u16string_view normalized, LanguageMode m
 // Normalises, parses with the mode's parser, builds a fresh root scope with the built-in
 // functions, runs the three semantic passes, builds the number formatter from the settings,
 // offers beforeRun the header line, and runs the interpreter. The first error of any stage is
-// thrown (a KUVError; its position is absent for errors that have none), with a hint when the
-// slip behind a lexical, syntax or semantic error can be told (hint/hint.h).
+// thrown (a KUVError; its position is absent for errors that have none).
 // `randomSeed` seeds Τ_Π/Τ_Α (tests); without it each run draws from the platform's entropy.
 void execute(std::u16string_view source, LanguageMode mode, RunOptions options,
              std::optional<uint64_t> randomSeed = std::nullopt);

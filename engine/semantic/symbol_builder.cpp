@@ -4,6 +4,7 @@
 
 #include "core/folding.h"
 #include "core/text.h"
+#include "hint/hint.h"
 #include "semantic/analysis_limits.h"
 
 namespace kuv {
@@ -195,8 +196,11 @@ void SymbolBuilder::resolveSizes(VariableDeclarationAST* node) {
 
 KUVSymbol* SymbolBuilder::visitVariable(VariableAST* node, bool assignee) {
     const SymbolScope::Resolution found = currentScope_->resolveWithScope(node->name);
-    if (!found.symbol)
-        throw KUVError(*node, u"Η μεταβλητή " + node->name + u" χρησιμοποιήθηκε χωρίς πρώτα να έχει οριστεί");
+    if (!found.symbol) {
+        KUVError error(*node, u"Η μεταβλητή " + node->name + u" χρησιμοποιήθηκε χωρίς πρώτα να έχει οριστεί");
+        error.hint = nearNameHint(node->name, *currentScope_, SymbolKind::Variable);
+        throw error;
+    }
     const bool ownResult = found.symbol->is<FunctionSymbol>() && assignee &&
                            currentScope_->type == SymbolScopeType::Function && currentScope_->nameEquals(node->name);
     if (!found.symbol->is<VariableSymbol>() && !ownResult) {
@@ -253,7 +257,11 @@ void SymbolBuilder::visitFor(ForAST* node) {
 void SymbolBuilder::visitFunctionCall(FunctionCallAST* node) {
     visitAll(node->args);
     const SymbolScope::Resolution found = currentScope_->resolveWithScope(node->name);
-    if (!found.symbol) throw KUVError(*node, u"Δεν έχει οριστεί συνάρτηση με όνομα " + node->name);
+    if (!found.symbol) {
+        KUVError error(*node, u"Δεν έχει οριστεί συνάρτηση με όνομα " + node->name);
+        error.hint = nearNameHint(node->name, *currentScope_, SymbolKind::Function);
+        throw error;
+    }
     if (found.symbol->is<ProcedureSymbol>()) {
         throw KUVError(*node, u"Η διαδικασία '" + node->name +
                                   u"' μπορεί να καλεστεί μόνο με την εντολή ΚΑΛΕΣΕ και όχι μεσα σε μια έκφραση");
@@ -278,7 +286,11 @@ void SymbolBuilder::visitProcedureCall(ProcedureCallAST* node) {
     if (insideFunction_) throw KUVError(*node, u"Δεν επιτρέπεται κάλεσμα διαδικασίας μέσα σε συνάρτηση");
     visitAll(node->args);
     const SymbolScope::Resolution found = currentScope_->resolveWithScope(node->name);
-    if (!found.symbol) throw KUVError(*node, u"Δεν έχει οριστεί διαδικασία με όνομα " + node->name);
+    if (!found.symbol) {
+        KUVError error(*node, u"Δεν έχει οριστεί διαδικασία με όνομα " + node->name);
+        error.hint = nearNameHint(node->name, *currentScope_, SymbolKind::Procedure);
+        throw error;
+    }
     const auto* procedure = found.symbol->as<ProcedureSymbol>();
     if (!procedure) {
         throw KUVError(*node, u"Η εντολή ΚΑΛΕΣΕ μπορεί να χρησιμοποιηθεί μόνο με παράμετρο μια διαδικασία, αλλά έλαβα παράμετρο '" +

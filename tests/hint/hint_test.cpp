@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "core/error.h"
 #include "core/folding.h"
 #include "core/text.h"
+#include "debugger/session.h"
 #include "debugger/wire.h"
 #include "hint/hint.h"
 #include "run/execute.h"
@@ -22,23 +24,42 @@ struct Failure {
     std::u16string hint;
 };
 
-// Runs the program (inputs answer ΔΙΑΒΑΣΕ in order) and returns its error.
-Failure failureOf(const std::string& source, LanguageMode mode, std::deque<std::string> inputs = {}) {
-    RunOptions options;
-    options.read = [&](AST*) {
+// The worker session's side of a run, as every host sees it: the error's message, line and hint.
+class Recorder final : public Transport {
+public:
+    std::deque<std::string> inputs;
+    std::optional<Failure> failure;
+
+    void write(const std::u16string&, std::optional<bool>, std::u16string_view) override {}
+    void read(std::u16string_view, int, const std::u16string*) override {}
+    void paused(int, int, bool, const Snapshot&) override {}
+    void condition(int, bool) override {}
+    void done() override {}
+    void hint(const std::u16string& text) override { hint_ = text; }
+    void error(const std::u16string& message, std::optional<int> line, std::optional<int>) override {
+        failure = Failure{message, line && *line >= 0 ? *line + 1 : 0, hint_};
+    }
+    IncomingMessage nextMessage() override {
         std::u16string value = u16(inputs.empty() ? "" : inputs.front());
         if (!inputs.empty()) inputs.pop_front();
-        return value;
-    };
-    options.readData = options.read;
-    options.writeLayout = [](const std::u16string&, bool) {};
-    try {
-        execute(u16(source), mode, std::move(options));
-    } catch (const KUVError& e) {
-        return {e.message, e.hasPosition() ? e.start.linePosition + 1 : 0, e.hint};
+        return InputMessage{std::move(value)};
     }
-    ADD_FAILURE() << "the program ran without an error";
-    return {};
+
+private:
+    std::u16string hint_;
+};
+
+// Runs the program (inputs answer ΔΙΑΒΑΣΕ in order) and returns its error.
+Failure failureOf(const std::string& source, LanguageMode mode, std::deque<std::string> inputs = {}) {
+    Recorder transport;
+    transport.inputs = std::move(inputs);
+    WorkerSession session(transport, SessionConfig{false, false});
+    session.run(RunMessage{u16(source), mode});
+    if (!transport.failure) {
+        ADD_FAILURE() << "the program ran without an error";
+        return {};
+    }
+    return *transport.failure;
 }
 
 // A ΓΛΩΣΣΑ program around the given declarations and statements.
@@ -205,6 +226,8 @@ INSTANTIATE_TEST_SUITE_P(
         SlipCase{"input_with_comma", G, program("  ΠΡΑΓΜΑΤΙΚΕΣ: Χ", "  ΓΡΑΨΕ 'Δώσε'\n  ΔΙΑΒΑΣΕ Χ"), {"3,5"},
                  "Περίμενα να διαβάσω πραγματική τιμή στη μεταβλητή Χ αλλά έλαβα μη έγκυρη πραγματική τιμή '3,5'", 0,
                  "Την τιμή τη ζήτησε η ΔΙΑΒΑΣΕ της γραμμής 6· ο δεκαδικός αριθμός γράφεται με τελεία: «3.5»."},
+        SlipCase{"run_time_errors_get_no_guess", G, program("  ΑΚΕΡΑΙΕΣ: Α, Β", "  Α <- 0\n  Β <- 1 DIV Α"), {},
+                 "Δεν μπορώ να διαιρέσω με το μηδέν", 6, ""},
         SlipCase{"input_not_whole", G, program("  ΑΚΕΡΑΙΕΣ: Ν", "  ΔΙΑΒΑΣΕ Ν"), {"δέκα"},
                  "Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή Ν αλλά έλαβα μη έγκυρη ακέραια τιμή 'δέκα'", 0,
                  "Την τιμή τη ζήτησε η ΔΙΑΒΑΣΕ της γραμμής 5."}),

@@ -229,6 +229,7 @@ test('errors: conversion without a position, plain without line and column, prog
   assert.deepEqual(conversion.at(-1), {
     type: 'error', line: -1, column: -1,
     message: "Περίμενα να διαβάσω ακέραια τιμή στη μεταβλητή α αλλά έλαβα μη έγκυρη ακέραια τιμή 'δύο'",
+    hint: 'Την τιμή τη ζήτησε η ΔΙΑΒΑΣΕ της γραμμής 5.',
   });
 
   const overflow = lines('ΠΡΟΓΡΑΜΜΑ Υπερχείλιση', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: Χ', 'ΑΡΧΗ', '  Χ <- 10.0',
@@ -245,6 +246,26 @@ test('errors: conversion without a position, plain without line and column, prog
 
   assert.deepEqual((await converse(glossa(ARRAYS, { settings: { decimalDigits: 16 } }))).at(-1),
     { type: 'error', message: 'Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.' });
+});
+
+test('an error may carry a hint beside its unchanged message; decomposed accents run as composed', async () => {
+  const comma = lines('ΠΡΟΓΡΑΜΜΑ Φόρος', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: ΔΕΜΑ, Φ', 'ΑΡΧΗ', '  ΔΕΜΑ <- 2',
+    '  Φ <- 0,5*ΔΕΜΑ', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  assert.deepEqual((await converse(glossa(comma))).at(-1), {
+    type: 'error', line: 5, column: 8,
+    message: 'Περίμενα ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ στο τέλος του προγράμματος',
+    hint: 'Ο δεκαδικός αριθμός γράφεται με τελεία: «0.5», όχι «0,5».',
+  });
+  const undeclared = lines('ΠΡΟΓΡΑΜΜΑ Π', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: Άθροισμα', 'ΑΡΧΗ', '  Αθροισα <- 1',
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  assert.equal((await converse(glossa(undeclared))).at(-1).hint, 'Μήπως εννοείς «Άθροισμα»;');
+  // Without a slip to tell, the message is as it always was.
+  const plain = lines('ΠΡΟΓΡΑΜΜΑ Π', 'ΑΡΧΗ', '  ΓΡΑΨΕ 1 +', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
+  assert.deepEqual((await converse(glossa(plain))).at(-1),
+    { type: 'error', line: 2, column: 11, message: 'Μη έγκυρος παράγοντας έκφρασης' });
+  const decomposed = lines('Αλγόριθμος Α', 'Γράψε 1', 'Τέλος Α').normalize('NFD');
+  assert.deepEqual(withoutConditions(await converse({ ...glossa(decomposed), mode: 'pseudo' })).map((m) => m.type),
+    ['write', 'done']);
 });
 
 test('a built-in that fails on constant arguments fails when it runs, after the output before it', async () => {
