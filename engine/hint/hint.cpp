@@ -26,7 +26,7 @@ using K = TokenKind;
 
 enum class Piece : uint8_t { Word, Number, String, Symbol, LineEnd, Other, End };
 
-struct Piece_ {
+struct Lexeme {
     Piece piece;
     size_t begin, end;  // UTF-16 offsets
     int line, column;
@@ -34,8 +34,8 @@ struct Piece_ {
 
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-std::vector<Piece_> scan(std::u16string_view s) {
-    std::vector<Piece_> out;
+std::vector<Lexeme> scan(std::u16string_view s) {
+    std::vector<Lexeme> out;
     int line = 0;
     size_t lineStart = 0;
     size_t i = 0;
@@ -142,7 +142,7 @@ private:
         column_ = e_.start.characterPosition;
         if (line_ < 0) return;
         for (size_t i = 0; i < pieces_.size(); ++i) {
-            const Piece_& p = pieces_[i];
+            const Lexeme& p = pieces_[i];
             if (p.line < line_) continue;
             if (p.line > line_) {
                 if (after_ == kNone) after_ = i;
@@ -502,7 +502,7 @@ private:
 
     const KUVError& e_;
     std::u16string_view src_;
-    std::vector<Piece_> pieces_;
+    std::vector<Lexeme> pieces_;
     int line_ = -1, column_ = -1;
     size_t at_ = kNone;       // the token holding the error's start
     size_t after_ = kNone;    // the first token after it
