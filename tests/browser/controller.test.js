@@ -296,3 +296,18 @@ test('a pause far down the program scrolls the editor to show its line, centred'
   assert.ok(Math.abs(lineTop - (view.top + (view.height - 28) / 2)) <= 2, JSON.stringify(view));
   await page.context().close();
 });
+
+test('an engine that cannot be loaded is reported, and the page stays usable', async () => {
+  const context = await browser.newContext();
+  await context.route('**/worker.wasm*', (route) => route.fulfill({ status: 404, body: 'missing' }));
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.getElementById('position')?.textContent !== '');
+  await setCode(page, COUNT);
+  await page.click('#run');
+  await waitStatus(page, 'Σφάλμα');
+  assert.match(await page.textContent('#error'), /^Αδυναμία φόρτωσης ή εκτέλεσης της εφαρμογής\. ./);
+  assert.equal((await state(page)).disabled.run, false);
+  assert.equal((await state(page)).disabled.stop, true);
+  await context.close();
+});
