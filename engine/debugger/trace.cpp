@@ -52,19 +52,6 @@ bool endsBlock(const AST* node, int line) {
     }
 }
 
-bool isStatementRow(ASTKind kind) {
-    switch (kind) {
-        case ASTKind::Assignment:
-        case ASTKind::If:
-        case ASTKind::Read:
-        case ASTKind::Write:
-        case ASTKind::ProcedureCall:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isLoop(ASTKind kind) { return kind == ASTKind::For || kind == ASTKind::While || kind == ASTKind::Repeat; }
 
 void appendCsvField(std::u16string& out, std::u16string_view text) {
@@ -81,6 +68,19 @@ void appendCsvField(std::u16string& out, std::u16string_view text) {
 }
 
 }  // namespace
+
+bool mayPauseOnVisit(ASTKind kind) {
+    switch (kind) {
+        case ASTKind::Assignment:
+        case ASTKind::If:
+        case ASTKind::Read:
+        case ASTKind::Write:
+        case ASTKind::ProcedureCall:
+            return true;
+        default:
+            return false;
+    }
+}
 
 void TraceRecorder::start(const SymbolScope* programScope) {
     programScope_ = programScope;
@@ -235,7 +235,7 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
     if (line) {
         at = *line;
         makesRow = !endsBlock(node, at);
-    } else if (isStatementRow(node->kind)) {
+    } else if (mayPauseOnVisit(node->kind)) {
         at = node->start.linePosition;
         makesRow = true;
     } else if (isLoop(node->kind)) {

@@ -25,9 +25,14 @@
 namespace kuv {
 
 class AST;
+enum class ASTKind : uint8_t;
 class SymbolScope;
 class VariableSymbol;
 struct Activation;
+
+// The statements whose visit a debugger may pause at (and a trace gives a row): assignments,
+// ΑΝ and its parts, ΔΙΑΒΑΣΕ, ΓΡΑΨΕ, ΚΑΛΕΣΕ.
+bool mayPauseOnVisit(ASTKind kind);
 
 struct TraceColumn {
     std::u16string name;  // "χ", "Α[2]", "Β[1,3]"; a subprogram's variable as "ΥΠΟ.χ"
