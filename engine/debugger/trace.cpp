@@ -246,37 +246,48 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
     }
     if (at < 0) return;
 
-    size_t found = frames_.size();
-    for (size_t k = frames_.size(); k-- > 0;)
-        if (frames_[k].serial == activation->serial) {
-            found = k;
-            break;
-        }
-    Effects effects;
+    const auto indexOf = [this](uint64_t serial) {
+        for (size_t k = frames_.size(); k-- > 0;)
+            if (frames_[k].serial == serial) return k;
+        return frames_.size();
+    };
+    const size_t found = indexOf(activation->serial);
     if (found + 1 == frames_.size()) {
+        Effects effects;
         diff(frames_.back(), effects);
         closeOpen(std::move(effects));
     } else if (found < frames_.size()) {
-        // Back in a caller: the frames above it have ended. What the call changed here (its
-        // result, arguments written back) and what followed it gets a row at the call's line.
-        closeOpen({});
-        frames_.resize(found + 1);
-        Frame& caller = frames_.back();
-        diff(caller, effects);
-        closeOpen(std::move(effects));
-        if (!carried_.empty() && caller.lastLine >= 0) {
-            emit(caller.lastLine, std::move(carried_));
-            carried_ = {};
-        }
+        returnTo(found);
     } else {
-        // A call begins: the caller is alive below it.
-        if (!frames_.empty()) diff(frames_.back(), effects);
+        // A call begins. Calls that ended since the caller's last offer (f(1) + g(2)) are left
+        // first; only the caller and those below it are alive.
+        const size_t caller = activation->caller ? indexOf(activation->caller->serial) : frames_.size();
+        if (caller + 1 < frames_.size()) returnTo(caller);
+        Effects effects;
+        if (caller < frames_.size()) diff(frames_.back(), effects);
+        else frames_.clear();
         closeOpen(std::move(effects));
         enter(activation);
     }
     if (makesRow) {
         openLine_ = at;
         frames_.back().lastLine = at;
+    }
+}
+
+// Back in the activation at `index` after the calls above it ended: what the calls changed here
+// (a result assigned, arguments written back) and what followed them gets a row at the line of
+// the call.
+void TraceRecorder::returnTo(size_t index) {
+    closeOpen({});
+    frames_.resize(index + 1);
+    Frame& caller = frames_.back();
+    Effects effects;
+    diff(caller, effects);
+    closeOpen(std::move(effects));
+    if (!carried_.empty() && caller.lastLine >= 0) {
+        emit(caller.lastLine, std::move(carried_));
+        carried_ = {};
     }
 }
 

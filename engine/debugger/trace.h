@@ -112,6 +112,7 @@ private:
     int elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys);
     int64_t scopeRank(const SymbolScope* scope);
     void closeOpen(Effects&& effects);
+    void returnTo(size_t index);
     void emit(int line, Effects&& effects);
 
     std::vector<TraceColumn> columns_;
