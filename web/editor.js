@@ -32,6 +32,7 @@ function createHighlightLayer(layer) {
   let blocks = [];
   /** @type {string | null} */
   let shownText = null;
+  let rowHeight = 28;
 
   /** @param {string[]} part @param {string} m */
   const makeBlocks = (part, m) => {
@@ -42,6 +43,9 @@ function createHighlightLayer(layer) {
       // Each line ends with a line feed; the last one stands for the extra line end the layer
       // always has, so that a final empty line keeps its height as in the field.
       el.innerHTML = slice.map((line) => highlightLineHtml(line, m) + '\n').join('');
+      // One row per line until the gutter has counted the wrapped rows (before the next frame).
+      el.style.containIntrinsicBlockSize = `${slice.length * rowHeight}px`;
+      el.style.contentVisibility = 'auto';
       made.push({ count: slice.length, el });
     }
     return made;
@@ -98,6 +102,7 @@ function createHighlightLayer(layer) {
    * @param {number} lineHeight
    */
   const size = (countedText, counts, lineHeight) => {
+    rowHeight = lineHeight;
     if (countedText !== shownText || counts.length !== lines.length) return;
     let line = 0;
     for (const block of blocks) {
@@ -105,10 +110,7 @@ function createHighlightLayer(layer) {
       for (let i = 0; i < block.count; i++) rows += counts[line + i];
       line += block.count;
       const height = `${rows * lineHeight}px`;
-      if (block.el.style.containIntrinsicBlockSize !== height) {
-        block.el.style.containIntrinsicBlockSize = height;
-        block.el.style.contentVisibility = 'auto';
-      }
+      if (block.el.style.containIntrinsicBlockSize !== height) block.el.style.containIntrinsicBlockSize = height;
     }
   };
   return { render, size };
@@ -219,7 +221,10 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
   const numbers = document.createElement('div');
   numbers.className = 'line-numbers';
   gutter.replaceChildren(numbers);
-  const rows = numbers.children;
+  /** @type {HTMLElement[]} the rows, in line order */
+  const rows = [];
+  /** @type {HTMLElement[]} the blocks of BLOCK_LINES rows each that hold them */
+  const blocks = [];
   const measurer = createMeasurer(field);
   /** @type {string | null} */
   let lastText = null;
@@ -255,7 +260,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
         onToggle?.(line);
       } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
-        const next = /** @type {HTMLElement | undefined} */ (rows[line + (event.key === 'ArrowDown' ? 1 : -1)]);
+        const next = rows[line + (event.key === 'ArrowDown' ? 1 : -1)];
         next?.focus();
       }
     });
@@ -265,7 +270,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       if (!row) return;
       const line = Number(row.dataset.line);
       if (line !== focusRow) {
-        /** @type {HTMLElement | undefined} */ (rows[focusRow])?.setAttribute('tabindex', '-1');
+        rows[focusRow]?.setAttribute('tabindex', '-1');
         row.setAttribute('tabindex', '0');
         focusRow = line;
       }
@@ -292,34 +297,69 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     row.setAttribute('aria-label', title);
   };
 
+  /**
+   * Brings the rows in line with the counts: rows whose count or mark changed are rewritten,
+   * rows are added or taken away at the end. The rows sit in blocks whose exact heights let the
+   * browser skip the ones off screen.
+   */
   const render = () => {
     const n = counts.length;
     if (focusRow >= n) focusRow = 0;
+    /** @type {Set<number>} blocks whose height may have changed */
+    const resized = new Set();
     const kept = Math.min(rows.length, n);
     for (let i = 0; i < kept; i++) {
       const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
       if (shown[i] !== counts[i]) {
         rows[i].innerHTML = rowContent(i, counts[i]);
         shown[i] = counts[i];
+        resized.add(Math.floor(i / BLOCK_LINES));
       }
       if (interactive && marked[i] !== mark) {
-        setMark(/** @type {HTMLElement} */ (rows[i]), i, mark);
+        setMark(rows[i], i, mark);
         marked[i] = mark;
       }
     }
-    while (rows.length > n) rows[rows.length - 1].remove();
+    while (rows.length > n) /** @type {HTMLElement} */ (rows.pop()).remove();
+    while (blocks.length > Math.ceil(n / BLOCK_LINES)) /** @type {HTMLElement} */ (blocks.pop()).remove();
+    if (rows.length > 0) resized.add(Math.floor((rows.length - 1) / BLOCK_LINES));
     if (rows.length < n) {
-      let html = '';
-      for (let i = rows.length; i < n; i++) {
-        const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
-        html += rowHtml(i, counts[i], mark);
-        shown[i] = counts[i];
-        marked[i] = mark;
+      const fragment = document.createDocumentFragment();
+      while (rows.length < n) {
+        const b = Math.floor(rows.length / BLOCK_LINES);
+        let block = blocks[b];
+        if (!block) {
+          block = document.createElement('div');
+          block.className = 'gutter-rows';
+          blocks.push(block);
+          fragment.append(block);
+        }
+        const end = Math.min(n, (b + 1) * BLOCK_LINES);
+        let html = '';
+        for (let i = rows.length; i < end; i++) {
+          const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+          html += rowHtml(i, counts[i], mark);
+          shown[i] = counts[i];
+          marked[i] = mark;
+        }
+        const first = block.children.length;
+        block.insertAdjacentHTML('beforeend', html);
+        for (let k = first; k < block.children.length; k++) rows.push(/** @type {HTMLElement} */ (block.children[k]));
+        resized.add(b);
       }
-      numbers.insertAdjacentHTML('beforeend', html);
+      numbers.append(fragment);
     }
     shown.length = n;
     marked.length = n;
+    const lh = measurer.lineHeight();
+    for (const b of resized) {
+      const block = blocks[b];
+      if (!block) continue;
+      let height = 0;
+      for (let i = b * BLOCK_LINES; i < Math.min(n, (b + 1) * BLOCK_LINES); i++) height += counts[i];
+      block.style.containIntrinsicBlockSize = `${height * lh}px`;
+      block.style.contentVisibility = 'auto';
+    }
     if (interactive && rows[focusRow]?.getAttribute('tabindex') !== '0') rows[focusRow]?.setAttribute('tabindex', '0');
   };
 
