@@ -106,7 +106,8 @@ int64_t TraceRecorder::scopeRank(const SymbolScope* scope) {
 }
 
 void TraceRecorder::enter(const Activation* activation) {
-    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, -1};
+    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, false, {}, -1};
+    frame.function = activation->declaration && activation->declaration->kind == ASTKind::FunctionDeclaration;
     const SymbolScope* scope = activation->scope;
     int64_t declaration = 0;
     if (scope) {
@@ -138,6 +139,16 @@ int TraceRecorder::scalarColumn(const Frame& frame, const Variable& v) {
     return column;
 }
 
+int TraceRecorder::resultColumn(const Frame& frame) {
+    const SymbolScope* scope = frame.activation->scope;
+    auto key = std::make_tuple(static_cast<const void*>(scope), int64_t{-1}, std::vector<int64_t>{});
+    if (auto it = columnOf_.find(key); it != columnOf_.end()) return it->second;
+    const int column = static_cast<int>(columns_.size());
+    columnOf_[key] = column;
+    columns_.push_back({scope->name, {frame.scopeRank, -1, 0}});
+    return column;
+}
+
 int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys) {
     const SymbolScope* scope = frame.activation->scope;
     auto key = std::make_tuple(static_cast<const void*>(scope), v.declaration, keys);
@@ -161,6 +172,10 @@ int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const st
 // then remembers the new values.
 void TraceRecorder::diff(Frame& frame, Effects& into) {
     const Activation& activation = *frame.activation;
+    if (frame.function && !sameValue(activation.returnValue, frame.result)) {
+        into.cells.emplace_back(resultColumn(frame), printOrEmpty(activation.returnValue));
+        frame.result = activation.returnValue;
+    }
     for (Variable& v : frame.variables) {
         const Value& now = activation.valueOf(*v.symbol);
         if (!v.array) {
