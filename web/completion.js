@@ -152,12 +152,14 @@ export function bindCompletion(field, list, getMode, onEdit) {
 export function initTypingAids(ctx) {
   const field = /** @type {HTMLTextAreaElement} */ (ctx.el('code'));
   const getMode = () => ctx.state.mode;
-  // Rewrites outside an input event (leaving the field) are followed by the views too.
+  // A rewrite when the field is left comes without an input event: the views follow it here.
   const changed = () => {
-    ctx.editor.refresh();
+    if (document.activeElement !== field) ctx.editor.refresh();
     ctx.editor.updatePosition();
   };
-  bindOperatorInput(field, getMode, changed);
+  // The operator aid runs first and the keyword aid after it on every input: the indicator
+  // follows once, after both.
+  bindOperatorInput(field, getMode, () => {});
   bindKeywordInput(field, getMode, changed);
   const list = ctx.el('completion-list');
   list.setAttribute('role', 'listbox');

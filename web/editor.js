@@ -30,6 +30,9 @@ function createHighlightLayer(layer) {
   let mode = null;
   /** @type {{ count: number, el: HTMLElement }[]} */
   let blocks = [];
+  /** @type {string | null} */
+  let shownText = null;
+  let rowHeight = 28;
 
   /** @param {string[]} part @param {string} m */
   const makeBlocks = (part, m) => {
@@ -40,6 +43,9 @@ function createHighlightLayer(layer) {
       // Each line ends with a line feed; the last one stands for the extra line end the layer
       // always has, so that a final empty line keeps its height as in the field.
       el.innerHTML = slice.map((line) => highlightLineHtml(line, m) + '\n').join('');
+      // One row per line until the gutter has counted the wrapped rows (before the next frame).
+      el.style.containIntrinsicBlockSize = `${slice.length * rowHeight}px`;
+      el.style.contentVisibility = 'auto';
       made.push({ count: slice.length, el });
     }
     return made;
@@ -47,6 +53,7 @@ function createHighlightLayer(layer) {
 
   /** @param {string} text @param {string} m */
   const render = (text, m) => {
+    shownText = text;
     const next = text.split('\n');
     if (m !== mode || blocks.length === 0) {
       blocks = makeBlocks(next, m);
@@ -85,7 +92,28 @@ function createHighlightLayer(layer) {
     blocks.splice(a, b - a + 1, ...made);
     lines = next;
   };
-  return { render };
+
+  /**
+   * Gives every block its exact height from the row counts of its lines, so that the browser may
+   * skip laying out the blocks that are off screen (a 2 MB program is thousands of them) and the
+   * layer still scrolls exactly as the field does.
+   * @param {string | null} countedText the text the counts belong to
+   * @param {number[]} counts visual rows per line
+   * @param {number} lineHeight
+   */
+  const size = (countedText, counts, lineHeight) => {
+    rowHeight = lineHeight;
+    if (countedText !== shownText || counts.length !== lines.length) return;
+    let line = 0;
+    for (const block of blocks) {
+      let rows = 0;
+      for (let i = 0; i < block.count; i++) rows += counts[line + i];
+      line += block.count;
+      const height = `${rows * lineHeight}px`;
+      if (block.el.style.containIntrinsicBlockSize !== height) block.el.style.containIntrinsicBlockSize = height;
+    }
+  };
+  return { render, size };
 }
 
 /**
@@ -103,6 +131,7 @@ function createMeasurer(field) {
   let advance = 0;
   let lineHeight = 28;
   let contentWidth = 1;
+  let probed = false;
 
   const COPIED = /** @type {const} */ (['fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'letterSpacing',
     'lineHeight', 'tabSize', 'whiteSpace', 'overflowWrap', 'wordBreak', 'fontVariantLigatures',
@@ -110,6 +139,7 @@ function createMeasurer(field) {
 
   /** Takes the field's metrics again; true when anything that decides the counts changed. */
   const prepare = () => {
+    probed = true;
     const style = getComputedStyle(field);
     const boxStyle = /** @type {any} */ (box.style);
     for (const key of COPIED) boxStyle[key] = /** @type {any} */ (style)[key];
@@ -178,7 +208,7 @@ function createMeasurer(field) {
     }
     return out;
   };
-  return { prepare, counts, lineHeight: () => lineHeight };
+  return { prepare, counts, lineHeight: () => lineHeight, prepared: () => probed, forget: () => { probed = false; } };
 }
 
 /**
@@ -191,7 +221,10 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
   const numbers = document.createElement('div');
   numbers.className = 'line-numbers';
   gutter.replaceChildren(numbers);
-  const rows = numbers.children;
+  /** @type {HTMLElement[]} the rows, in line order */
+  const rows = [];
+  /** @type {HTMLElement[]} the blocks of BLOCK_LINES rows each that hold them */
+  const blocks = [];
   const measurer = createMeasurer(field);
   /** @type {string | null} */
   let lastText = null;
@@ -227,7 +260,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
         onToggle?.(line);
       } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
-        const next = /** @type {HTMLElement | undefined} */ (rows[line + (event.key === 'ArrowDown' ? 1 : -1)]);
+        const next = rows[line + (event.key === 'ArrowDown' ? 1 : -1)];
         next?.focus();
       }
     });
@@ -237,7 +270,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       if (!row) return;
       const line = Number(row.dataset.line);
       if (line !== focusRow) {
-        /** @type {HTMLElement | undefined} */ (rows[focusRow])?.setAttribute('tabindex', '-1');
+        rows[focusRow]?.setAttribute('tabindex', '-1');
         row.setAttribute('tabindex', '0');
         focusRow = line;
       }
@@ -264,34 +297,69 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     row.setAttribute('aria-label', title);
   };
 
+  /**
+   * Brings the rows in line with the counts: rows whose count or mark changed are rewritten,
+   * rows are added or taken away at the end. The rows sit in blocks whose exact heights let the
+   * browser skip the ones off screen.
+   */
   const render = () => {
     const n = counts.length;
     if (focusRow >= n) focusRow = 0;
+    /** @type {Set<number>} blocks whose height may have changed */
+    const resized = new Set();
     const kept = Math.min(rows.length, n);
     for (let i = 0; i < kept; i++) {
       const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
       if (shown[i] !== counts[i]) {
         rows[i].innerHTML = rowContent(i, counts[i]);
         shown[i] = counts[i];
+        resized.add(Math.floor(i / BLOCK_LINES));
       }
       if (interactive && marked[i] !== mark) {
-        setMark(/** @type {HTMLElement} */ (rows[i]), i, mark);
+        setMark(rows[i], i, mark);
         marked[i] = mark;
       }
     }
-    while (rows.length > n) rows[rows.length - 1].remove();
+    while (rows.length > n) /** @type {HTMLElement} */ (rows.pop()).remove();
+    while (blocks.length > Math.ceil(n / BLOCK_LINES)) /** @type {HTMLElement} */ (blocks.pop()).remove();
+    if (rows.length > 0) resized.add(Math.floor((rows.length - 1) / BLOCK_LINES));
     if (rows.length < n) {
-      let html = '';
-      for (let i = rows.length; i < n; i++) {
-        const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
-        html += rowHtml(i, counts[i], mark);
-        shown[i] = counts[i];
-        marked[i] = mark;
+      const fragment = document.createDocumentFragment();
+      while (rows.length < n) {
+        const b = Math.floor(rows.length / BLOCK_LINES);
+        let block = blocks[b];
+        if (!block) {
+          block = document.createElement('div');
+          block.className = 'gutter-rows';
+          blocks.push(block);
+          fragment.append(block);
+        }
+        const end = Math.min(n, (b + 1) * BLOCK_LINES);
+        let html = '';
+        for (let i = rows.length; i < end; i++) {
+          const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+          html += rowHtml(i, counts[i], mark);
+          shown[i] = counts[i];
+          marked[i] = mark;
+        }
+        const first = block.children.length;
+        block.insertAdjacentHTML('beforeend', html);
+        for (let k = first; k < block.children.length; k++) rows.push(/** @type {HTMLElement} */ (block.children[k]));
+        resized.add(b);
       }
-      numbers.insertAdjacentHTML('beforeend', html);
+      numbers.append(fragment);
     }
     shown.length = n;
     marked.length = n;
+    const lh = measurer.lineHeight();
+    for (const b of resized) {
+      const block = blocks[b];
+      if (!block) continue;
+      let height = 0;
+      for (let i = b * BLOCK_LINES; i < Math.min(n, (b + 1) * BLOCK_LINES); i++) height += counts[i];
+      block.style.containIntrinsicBlockSize = `${height * lh}px`;
+      block.style.contentVisibility = 'auto';
+    }
     if (interactive && rows[focusRow]?.getAttribute('tabindex') !== '0') rows[focusRow]?.setAttribute('tabindex', '0');
   };
 
@@ -300,24 +368,36 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
   };
 
   /**
-   * @param {boolean} [force] render again even if text and width are unchanged
-   * @param {boolean} [remeasure] forget every measured line (the geometry or the font changed)
+   * Brings the rows up to date with the field's text and width. Lines that did not change keep
+   * their measured counts while the width and the font stay; `remeasure` measures every line
+   * again (the geometry or the font changed).
+   * @param {boolean} [force] render the marks again even if text and width are unchanged
+   * @param {boolean} [remeasure]
+   * @returns {boolean} whether the rows were rebuilt
    */
   const update = (force = false, remeasure = false) => {
-    if (remeasure) lines = null;
-    if (field.getClientRects().length === 0 || field.clientWidth === 0) return;
+    if (remeasure) {
+      lines = null;
+      measurer.forget();
+    }
+    if (field.getClientRects().length === 0 || field.clientWidth === 0) return false;
     const current = text();
     const width = field.clientWidth;
-    if (force || current !== lastText || width !== lastWidth) {
-      if (measurer.prepare()) lines = null;
+    let rebuilt = false;
+    if (current !== lastText || width !== lastWidth || lines === null) {
+      if ((width !== lastWidth || !measurer.prepared()) && measurer.prepare()) lines = null;
       const next = current.split('\n');
       counts = measurer.counts(next, lines, counts);
       lines = next;
       render();
       lastText = current;
       lastWidth = width;
+      rebuilt = true;
+    } else if (force) {
+      render();
     }
     shift();
+    return rebuilt;
   };
 
   /** Heights of the rows in px, as they are on screen. */
@@ -326,7 +406,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     const lh = measurer.lineHeight();
     return counts.map((c) => c * lh);
   };
-  return { update, shift, heights };
+  return { update, shift, heights, counts: () => counts, countedText: () => lastText, lineHeight: () => measurer.lineHeight() };
 }
 
 /**
@@ -351,12 +431,25 @@ export function initEditor(ctx) {
     highlight.scrollLeft = code.scrollLeft;
     codeGutter.shift();
   };
-  const updateHighlight = () => {
+  /**
+   * Redraws the changed blocks of the highlight layer. Reading the geometry (the gutter's
+   * measuring, the scroll offsets) waits for the next repaint, so that a keystroke makes the
+   * browser lay out the page once rather than after every handler.
+   * @param {boolean} [now] measure and follow at once (the program changed the text)
+   */
+  const updateHighlight = (now = false) => {
     pending = false;
     seenText = code.value;
     seenMode = ctx.state.mode;
     layer.render(seenText, seenMode);
-    syncScroll();
+    if (now) {
+      // New blocks get their heights once the gutter has counted the rows of their lines.
+      codeGutter.update();
+      sizeBlocks();
+      syncScroll();
+    } else {
+      laterCode();
+    }
   };
   const requestHighlight = () => {
     if (pending) return;
@@ -379,13 +472,36 @@ export function initEditor(ctx) {
   }
 
   // ---- Gutters ----
-  const codeGutter = createGutter({
+  const plainCodeGutter = createGutter({
     field: code,
     gutter: ctx.el('code-lines'),
     text: () => code.value,
     breakpoints: ctx.state.breakpoints,
     onToggle: (line) => ctx.onToggleBreakpoint(line),
   });
+  // The highlight blocks take their heights from the code gutter's counts.
+  const sizeBlocks = () => layer.size(plainCodeGutter.countedText(), plainCodeGutter.counts(), plainCodeGutter.lineHeight());
+  const codeGutter = {
+    ...plainCodeGutter,
+    /** @param {boolean} [force] @param {boolean} [remeasure] */
+    update(force = false, remeasure = false) {
+      const rebuilt = plainCodeGutter.update(force, remeasure);
+      if (rebuilt) sizeBlocks();
+      return rebuilt;
+    },
+  };
+  // At the next repaint: the code gutter, the heights of new highlight blocks, the scroll offsets.
+  let codeAsked = false;
+  const laterCode = () => {
+    if (codeAsked) return;
+    codeAsked = true;
+    requestAnimationFrame(() => {
+      codeAsked = false;
+      codeGutter.update();
+      sizeBlocks();
+      syncScroll();
+    });
+  };
   const inputGutter = createGutter({ field: inputData, gutter: ctx.el('input-lines'), text: () => inputData.value });
   const outputGutter = createGutter({ field: output, gutter: ctx.el('output-lines'), text: () => output.textContent ?? '' });
   const gutters = [codeGutter, inputGutter, outputGutter];
@@ -408,19 +524,21 @@ export function initEditor(ctx) {
   /** @type {Map<ReturnType<typeof createGutter>, () => void>} */
   const laterUpdate = new Map();
   for (const [field, gutter] of fieldsOf) {
-    laterUpdate.set(gutter, onNextFrame(() => gutter.update()));
+    laterUpdate.set(gutter, gutter === codeGutter ? laterCode : onNextFrame(() => gutter.update()));
     field.addEventListener('scroll', () => gutter.shift());
     resize.observe(field);
   }
-  code.addEventListener('input', /** @type {() => void} */ (laterUpdate.get(codeGutter)));
+  code.addEventListener('input', laterCode);
   inputData.addEventListener('input', /** @type {() => void} */ (laterUpdate.get(inputGutter)));
   const laterOutput = /** @type {() => void} */ (laterUpdate.get(outputGutter));
   new MutationObserver(laterOutput).observe(output, { childList: true, characterData: true, subtree: true });
 
   document.addEventListener('kuv:breakpoints', () => codeGutter.update(true));
+  // The caret moved or the text changed: both editors' gutters follow at the next repaint
+  // (nothing is drawn in between), together with the work the keystroke itself asked for.
   document.addEventListener('kuv:position', () => {
-    codeGutter.update(true);
-    inputGutter.update(true);
+    laterCode();
+    /** @type {() => void} */ (laterUpdate.get(inputGutter))();
   });
   document.addEventListener('kuv:layout', () => {
     for (const gutter of gutters) gutter.update(true, true);
@@ -450,15 +568,12 @@ export function initEditor(ctx) {
   }
   inputData.addEventListener('input', () => updatePosition());
 
-  updateHighlight();
+  updateHighlight(true);
   for (const gutter of gutters) gutter.update();
 
   return {
     /** Redraws the highlight layer now (after the program changed the text) and the code gutter. */
-    refresh() {
-      updateHighlight();
-      codeGutter.update();
-    },
+    refresh: () => updateHighlight(true),
     updatePosition,
     rowHeights: () => codeGutter.heights(),
     syncScroll,

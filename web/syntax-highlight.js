@@ -30,8 +30,18 @@ export const OPERATOR_WORDS = Object.freeze(['div', 'mod']);
  * @param {string} word
  */
 export function foldWord(word) {
-  return word.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toUpperCase();
+  let folded = foldCache.get(word);
+  if (folded === undefined) {
+    folded = word.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toUpperCase();
+    // A program repeats its words: remember a bounded number of foldings.
+    if (foldCache.size > 20000) foldCache.clear();
+    foldCache.set(word, folded);
+  }
+  return folded;
 }
+
+/** @type {Map<string, string>} */
+const foldCache = new Map();
 
 /** @type {Map<string, Map<string, string>>} */
 const keywordMaps = new Map();
@@ -60,14 +70,31 @@ export function keywordMap(mode) {
 const WORD_START = /[\p{L}_]/u;
 const WORD_PART = /[\p{L}\p{Nd}_]/u;
 
+/**
+ * Letters and digits of the scripts programs are written in, decided without a regular
+ * expression; undefined for the rest.
+ * @param {number} code
+ * @returns {'letter' | 'digit' | 'other' | undefined}
+ */
+function quickClass(code) {
+  if (code < 0x80) {
+    if ((code >= 0x41 && code <= 0x5a) || (code >= 0x61 && code <= 0x7a) || code === 0x5f) return 'letter';
+    return code >= 0x30 && code <= 0x39 ? 'digit' : 'other';
+  }
+  if ((code >= 0x386 && code <= 0x3ce && code !== 0x387 && code !== 0x38b && code !== 0x38d && code !== 0x3a2)) return 'letter';
+  return undefined;
+}
+
 /** @param {string} c one UTF-16 code unit or a whole code point */
 export function isWordStart(c) {
-  return WORD_START.test(c);
+  const k = c.length === 1 ? quickClass(c.charCodeAt(0)) : undefined;
+  return k !== undefined ? k === 'letter' : WORD_START.test(c);
 }
 
 /** @param {string} c */
 export function isWordPart(c) {
-  return WORD_PART.test(c);
+  const k = c.length === 1 ? quickClass(c.charCodeAt(0)) : undefined;
+  return k !== undefined ? k !== 'other' : WORD_PART.test(c);
 }
 
 /**
@@ -94,7 +121,7 @@ function wordEnd(text, start, end) {
   let i = start + charAt(text, start).length;
   while (i < end) {
     const c = charAt(text, i);
-    if (!WORD_PART.test(c)) break;
+    if (!isWordPart(c)) break;
     i += c.length;
   }
   return i;
@@ -136,7 +163,7 @@ export function scanCode(text, start, end, slashComments, onPiece) {
       i = j;
     } else {
       const ch = charAt(text, i);
-      if (WORD_START.test(ch)) {
+      if (isWordStart(ch)) {
         const j = wordEnd(text, i, end);
         onPiece('word', i, j, false);
         i = j;
@@ -191,12 +218,12 @@ export function wordStartBefore(text, pos) {
   while (k > 0) {
     const low = text.charCodeAt(k - 1);
     const c = low >= 0xdc00 && low <= 0xdfff && k > 1 ? text.slice(k - 2, k) : text[k - 1];
-    if (!WORD_PART.test(c)) break;
+    if (!isWordPart(c)) break;
     k -= c.length;
   }
   while (k < pos) {
     const c = charAt(text, k);
-    if (WORD_START.test(c)) return k;
+    if (isWordStart(c)) return k;
     k += c.length;
   }
   return -1;

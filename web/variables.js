@@ -246,7 +246,7 @@ export function initVariables(ctx) {
   // ---- Call stack ----
   function paintStack() {
     const frames = stack;
-    if (!frames || frames.length < 2) {
+    if (!frames || frames.length < 2 || traceShown) {
       stackBox.hidden = true;
       stackList.replaceChildren();
       return;
@@ -336,12 +336,11 @@ export function initVariables(ctx) {
     traceBox.hidden = !on;
     scroll.hidden = on;
     conditionRow.hidden = on;
+    paintStack();
     if (on) {
-      stackBox.hidden = true;
       traceRows = null;
       paintTrace();
     } else {
-      paintStack();
       paint();
     }
   }

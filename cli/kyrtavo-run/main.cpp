@@ -33,8 +33,7 @@ using namespace kuv;
 namespace {
 
 constexpr const char* kUsage =
-    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] [--trace ΑΡΧΕΙΟ.csv] "
-    "ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
+    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -10,19 +10,6 @@ namespace kuv {
 
 namespace {
 
-bool mayPauseOnVisit(ASTKind kind) {
-    switch (kind) {
-        case ASTKind::Assignment:
-        case ASTKind::If:
-        case ASTKind::Read:
-        case ASTKind::Write:
-        case ASTKind::ProcedureCall:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::u16string printOrEmpty(const Value& v) { return v.isNone() ? std::u16string() : v.print(); }
 
 }  // namespace

@@ -52,19 +52,6 @@ bool endsBlock(const AST* node, int line) {
     }
 }
 
-bool isStatementRow(ASTKind kind) {
-    switch (kind) {
-        case ASTKind::Assignment:
-        case ASTKind::If:
-        case ASTKind::Read:
-        case ASTKind::Write:
-        case ASTKind::ProcedureCall:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool isLoop(ASTKind kind) { return kind == ASTKind::For || kind == ASTKind::While || kind == ASTKind::Repeat; }
 
 void appendCsvField(std::u16string& out, std::u16string_view text) {
@@ -81,6 +68,19 @@ void appendCsvField(std::u16string& out, std::u16string_view text) {
 }
 
 }  // namespace
+
+bool mayPauseOnVisit(ASTKind kind) {
+    switch (kind) {
+        case ASTKind::Assignment:
+        case ASTKind::If:
+        case ASTKind::Read:
+        case ASTKind::Write:
+        case ASTKind::ProcedureCall:
+            return true;
+        default:
+            return false;
+    }
+}
 
 void TraceRecorder::start(const SymbolScope* programScope) {
     programScope_ = programScope;
@@ -106,7 +106,8 @@ int64_t TraceRecorder::scopeRank(const SymbolScope* scope) {
 }
 
 void TraceRecorder::enter(const Activation* activation) {
-    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, -1};
+    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, false, {}, -1};
+    frame.function = activation->declaration && activation->declaration->kind == ASTKind::FunctionDeclaration;
     const SymbolScope* scope = activation->scope;
     int64_t declaration = 0;
     if (scope) {
@@ -138,6 +139,16 @@ int TraceRecorder::scalarColumn(const Frame& frame, const Variable& v) {
     return column;
 }
 
+int TraceRecorder::resultColumn(const Frame& frame) {
+    const SymbolScope* scope = frame.activation->scope;
+    auto key = std::make_tuple(static_cast<const void*>(scope), int64_t{-1}, std::vector<int64_t>{});
+    if (auto it = columnOf_.find(key); it != columnOf_.end()) return it->second;
+    const int column = static_cast<int>(columns_.size());
+    columnOf_[key] = column;
+    columns_.push_back({scope->name, {frame.scopeRank, -1, 0}});
+    return column;
+}
+
 int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys) {
     const SymbolScope* scope = frame.activation->scope;
     auto key = std::make_tuple(static_cast<const void*>(scope), v.declaration, keys);
@@ -161,6 +172,10 @@ int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const st
 // then remembers the new values.
 void TraceRecorder::diff(Frame& frame, Effects& into) {
     const Activation& activation = *frame.activation;
+    if (frame.function && !sameValue(activation.returnValue, frame.result)) {
+        into.cells.emplace_back(resultColumn(frame), printOrEmpty(activation.returnValue));
+        frame.result = activation.returnValue;
+    }
     for (Variable& v : frame.variables) {
         const Value& now = activation.valueOf(*v.symbol);
         if (!v.array) {
@@ -235,7 +250,7 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
     if (line) {
         at = *line;
         makesRow = !endsBlock(node, at);
-    } else if (isStatementRow(node->kind)) {
+    } else if (mayPauseOnVisit(node->kind)) {
         at = node->start.linePosition;
         makesRow = true;
     } else if (isLoop(node->kind)) {
@@ -246,37 +261,48 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
     }
     if (at < 0) return;
 
-    size_t found = frames_.size();
-    for (size_t k = frames_.size(); k-- > 0;)
-        if (frames_[k].serial == activation->serial) {
-            found = k;
-            break;
-        }
-    Effects effects;
+    const auto indexOf = [this](uint64_t serial) {
+        for (size_t k = frames_.size(); k-- > 0;)
+            if (frames_[k].serial == serial) return k;
+        return frames_.size();
+    };
+    const size_t found = indexOf(activation->serial);
     if (found + 1 == frames_.size()) {
+        Effects effects;
         diff(frames_.back(), effects);
         closeOpen(std::move(effects));
     } else if (found < frames_.size()) {
-        // Back in a caller: the frames above it have ended. What the call changed here (its
-        // result, arguments written back) and what followed it gets a row at the call's line.
-        closeOpen({});
-        frames_.resize(found + 1);
-        Frame& caller = frames_.back();
-        diff(caller, effects);
-        closeOpen(std::move(effects));
-        if (!carried_.empty() && caller.lastLine >= 0) {
-            emit(caller.lastLine, std::move(carried_));
-            carried_ = {};
-        }
+        returnTo(found);
     } else {
-        // A call begins: the caller is alive below it.
-        if (!frames_.empty()) diff(frames_.back(), effects);
+        // A call begins. Calls that ended since the caller's last offer (f(1) + g(2)) are left
+        // first; only the caller and those below it are alive.
+        const size_t caller = activation->caller ? indexOf(activation->caller->serial) : frames_.size();
+        if (caller + 1 < frames_.size()) returnTo(caller);
+        Effects effects;
+        if (caller < frames_.size()) diff(frames_.back(), effects);
+        else frames_.clear();
         closeOpen(std::move(effects));
         enter(activation);
     }
     if (makesRow) {
         openLine_ = at;
         frames_.back().lastLine = at;
+    }
+}
+
+// Back in the activation at `index` after the calls above it ended: what the calls changed here
+// (a result assigned, arguments written back) and what followed them gets a row at the line of
+// the call.
+void TraceRecorder::returnTo(size_t index) {
+    closeOpen({});
+    frames_.resize(index + 1);
+    Frame& caller = frames_.back();
+    Effects effects;
+    diff(caller, effects);
+    closeOpen(std::move(effects));
+    if (!carried_.empty() && caller.lastLine >= 0) {
+        emit(caller.lastLine, std::move(carried_));
+        carried_ = {};
     }
 }
 

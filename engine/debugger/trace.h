@@ -25,14 +25,20 @@
 namespace kuv {
 
 class AST;
+enum class ASTKind : uint8_t;
 class SymbolScope;
 class VariableSymbol;
 struct Activation;
 
+// The statements whose visit a debugger may pause at (and a trace gives a row): assignments,
+// ΑΝ and its parts, ΔΙΑΒΑΣΕ, ΓΡΑΨΕ, ΚΑΛΕΣΕ.
+bool mayPauseOnVisit(ASTKind kind);
+
 struct TraceColumn {
-    std::u16string name;  // "χ", "Α[2]", "Β[1,3]"; a subprogram's variable as "ΥΠΟ.χ"
+    std::u16string name;  // "χ", "Α[2]", "Β[1,3]"; a subprogram's variable as "ΥΠΟ.χ", a function's result as "ΥΠΟ"
     // Columns are shown sorted by this: scope (0 the program, then subprograms as first met),
-    // declaration in its scope, then for array elements the order of their first change.
+    // declaration in its scope (−1: a function's result), then for array elements the order of
+    // their first change.
     std::array<int64_t, 3> order{};
 };
 
@@ -92,6 +98,8 @@ private:
         uint64_t serial;
         int64_t scopeRank;
         std::vector<Variable> variables;
+        bool function = false;  // a function's result gets a column of its own, named after it
+        Value result;
         int lastLine = -1;  // the line of its latest statement (the call, once it calls)
     };
     struct Effects {
@@ -104,9 +112,11 @@ private:
     void enter(const Activation* activation);
     void diff(Frame& frame, Effects& into);
     int scalarColumn(const Frame& frame, const Variable& v);
+    int resultColumn(const Frame& frame);
     int elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys);
     int64_t scopeRank(const SymbolScope* scope);
     void closeOpen(Effects&& effects);
+    void returnTo(size_t index);
     void emit(int line, Effects&& effects);
 
     std::vector<TraceColumn> columns_;

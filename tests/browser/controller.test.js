@@ -276,3 +276,38 @@ test('opened from a file address, the page refuses to work', async () => {
   assert.equal(await page.locator('#output > *').count(), 0);
   await context.close();
 });
+
+test('a pause far down the program scrolls the editor to show its line, centred', async () => {
+  const page = await openPage(browser, server.url);
+  const comments = Array.from({ length: 60 }, (_, i) => `! σχόλιο ${i + 1}`);
+  await setCode(page, program('ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α', 'ΑΡΧΗ', ...comments, '  α <- 1', '  ΓΡΑΨΕ α', ...comments));
+  await page.locator('#code').press('Control+Home');
+  await page.click('#step-into');
+  await waitStatus(page, 'Παύση στη γραμμή 1');
+  assert.equal(await page.evaluate(() => document.getElementById('code').scrollTop), 0);
+  await page.click('#step-into');
+  await waitStatus(page, 'Παύση στη γραμμή 65');
+  const view = await page.evaluate(() => {
+    const code = document.getElementById('code');
+    return { top: code.scrollTop, height: code.clientHeight };
+  });
+  // Line 65 starts at 20 + 64 × 28 px; centred means about half a field above it.
+  const lineTop = 20 + 64 * 28;
+  assert.ok(Math.abs(lineTop - (view.top + (view.height - 28) / 2)) <= 2, JSON.stringify(view));
+  await page.context().close();
+});
+
+test('an engine that cannot be loaded is reported, and the page stays usable', async () => {
+  const context = await browser.newContext();
+  await context.route('**/worker.wasm*', (route) => route.fulfill({ status: 404, body: 'missing' }));
+  const page = await context.newPage();
+  await page.goto(server.url);
+  await page.waitForFunction(() => document.getElementById('position')?.textContent !== '');
+  await setCode(page, COUNT);
+  await page.click('#run');
+  await waitStatus(page, 'Σφάλμα');
+  assert.match(await page.textContent('#error'), /^Αδυναμία φόρτωσης ή εκτέλεσης της εφαρμογής\. ./);
+  assert.equal((await state(page)).disabled.run, false);
+  assert.equal((await state(page)).disabled.stop, true);
+  await context.close();
+});

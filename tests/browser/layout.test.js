@@ -157,3 +157,15 @@ test('the workspace height follows the window and is dropped on a narrow one', a
   await page.waitForFunction((h) => parseInt(document.getElementById('workspace').style.getPropertyValue('--workspace-height'), 10) === h + 100, fixed);
   await page.context().close();
 });
+
+test('a refused full screen only changes the button\'s tooltip', async () => {
+  const page = await openPage(browser, server.url, {
+    init: 'Element.prototype.requestFullscreen = function () { return Promise.reject(new TypeError("refused")); };',
+  });
+  await page.click('#fullscreen-toggle');
+  await page.waitForFunction(() => document.getElementById('fullscreen-toggle').title === 'Ο browser δεν επέτρεψε την πλήρη οθόνη');
+  assert.equal(await page.textContent('#fullscreen-toggle'), '⛶ Πλήρης οθόνη');
+  assert.equal(await page.getAttribute('#fullscreen-toggle', 'aria-pressed'), 'false');
+  assert.equal(await page.getAttribute('#fullscreen-toggle', 'aria-label'), 'Πλήρης οθόνη');
+  await page.context().close();
+});

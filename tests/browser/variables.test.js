@@ -5,7 +5,10 @@
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { startServer, launch, openPage, setCode, waitStatus } = require('./harness.js');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync } = require('node:child_process');
+const { ROOT, startServer, launch, openPage, setCode, waitStatus } = require('./harness.js');
 
 let server;
 let browser;
@@ -206,9 +209,7 @@ test('the call stack of a recursive function three calls deep shows each call wi
   await page.context().close();
 });
 
-test('the trace table of a small loop matches the hand-drawn table, and its CSV export', async () => {
-  const page = await openPage(browser, server.url);
-  await setCode(page, lines(
+const LOOP = lines(
     'ΠΡΟΓΡΑΜΜΑ Ίχνος',            // 1
     'ΜΕΤΑΒΛΗΤΕΣ',                  // 2
     '  ΑΚΕΡΑΙΕΣ: ι, σ, Α[3]',      // 3
@@ -221,7 +222,11 @@ test('the trace table of a small loop matches the hand-drawn table, and its CSV 
     '  ΑΝ σ > 2 ΤΟΤΕ',             // 10
     "    ΓΡΑΨΕ 'σ =', σ",          // 11
     '  ΤΕΛΟΣ_ΑΝ',                  // 12
-    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'));        // 13
+    'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');         // 13
+
+test('the trace table of a small loop matches the hand-drawn table; its CSV is the terminal runner\'s', async () => {
+  const page = await openPage(browser, server.url);
+  await setCode(page, LOOP);
   await page.click('#trace-toggle');
   assert.equal(await page.getAttribute('#trace-toggle', 'aria-pressed'), 'true');
   assert.match(await page.getAttribute('#trace-toggle', 'title'), /Πίνακας τιμών/);
@@ -254,6 +259,13 @@ test('the trace table of a small loop matches the hand-drawn table, and its CSV 
   assert.equal(bytes.subarray(3).toString('utf8'),
     'Γραμμή,ι,σ,Α[1],Α[2],Συνθήκη,Έξοδος\r\n5,,0,,,,\r\n6,1,,,,ΑΛΗΘΗΣ,\r\n7,,1,,,,\r\n8,,,1,,,\r\n'
     + '6,2,,,,ΑΛΗΘΗΣ,\r\n7,,3,,,,\r\n8,,,,3,,\r\n6,3,,,,ΨΕΥΔΗΣ,\r\n10,,,,,ΑΛΗΘΗΣ,\r\n11,,,,,,σ =3\r\n');
+  // kyrtavo-run --trace writes the same bytes.
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kuv-trace-'));
+  fs.writeFileSync(path.join(dir, 'loop.kuv'), LOOP);
+  const runner = process.env.KUV_RUN || path.join(ROOT, 'build', 'release', 'kyrtavo-run');
+  execFileSync(runner, ['--trace', path.join(dir, 'loop.csv'), path.join(dir, 'loop.kuv')]);
+  assert.deepEqual(fs.readFileSync(path.join(dir, 'loop.csv')), bytes);
+  fs.rmSync(dir, { recursive: true });
   await page.context().close();
 });
 

@@ -108,23 +108,61 @@ TEST(TraceTable, RowsOfARecursiveFunctionAndItsCaller) {
     const TraceRecorder* trace = session.traceRecorder();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(utf16ToUtf8(trace->csv()),
-              "Γραμμή,x,Π.ν,Συνθήκη,Έξοδος\r\n"
-              "5,,,,\r\n"
-              "7,,3,,\r\n"
-              "11,,,ΨΕΥΔΗΣ,\r\n"
-              "14,,,,\r\n"
-              "7,,2,,\r\n"
-              "11,,,ΨΕΥΔΗΣ,\r\n"
-              "14,,,,\r\n"
-              "7,,1,,\r\n"
-              "11,,,ΑΛΗΘΗΣ,\r\n"
-              "12,,,,\r\n"
-              "5,6,,,\r\n");
+              "Γραμμή,x,Π,Π.ν,Συνθήκη,Έξοδος\r\n"
+              "5,,,,,\r\n"
+              "7,,,3,,\r\n"
+              "11,,,,ΨΕΥΔΗΣ,\r\n"
+              "14,,,,,\r\n"
+              "7,,,2,,\r\n"
+              "11,,,,ΨΕΥΔΗΣ,\r\n"
+              "14,,,,,\r\n"
+              "7,,,1,,\r\n"
+              "11,,,,ΑΛΗΘΗΣ,\r\n"
+              "12,,1,,,\r\n"
+              "14,,2,,,\r\n"
+              "14,,6,,,\r\n"
+              "5,6,,,,\r\n");
     // Every row reached the page, on the messages of the run.
     std::string all;
     for (const auto& m : t.posted) all += m;
     EXPECT_EQ(count(all, R"({"line":)"), trace->rows().size());
     EXPECT_EQ(t.posted.back(), R"({"type":"done"})");
+}
+
+TEST(TraceTable, TwoCallsInOneStatementAndAProcedureWritingBack) {
+    JsonRecorder t;
+    WorkerSession session(t);
+    session.run(traced(u"ΠΡΟΓΡΑΜΜΑ Α\n"                          // 1
+                       u"ΜΕΤΑΒΛΗΤΕΣ\n"                           // 2
+                       u"  ΑΚΕΡΑΙΕΣ: x, y\n"                     // 3
+                       u"ΑΡΧΗ\n"                                 // 4
+                       u"  x <- Φ(1) + Γ(2)\n"                   // 5
+                       u"  ΚΑΛΕΣΕ Δ(x, y)\n"                     // 6
+                       u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"                   // 7
+                       u"ΣΥΝΑΡΤΗΣΗ Φ(α): ΑΚΕΡΑΙΑ\n"              // 8
+                       u"ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α\n"            // 9, 10
+                       u"ΑΡΧΗ\n  Φ <- α + 10\nΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n"  // 11-13
+                       u"ΣΥΝΑΡΤΗΣΗ Γ(β): ΑΚΕΡΑΙΑ\n"              // 14
+                       u"ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: β\n"            // 15, 16
+                       u"ΑΡΧΗ\n  Γ <- β * 100\nΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n"  // 17-19
+                       u"ΔΙΑΔΙΚΑΣΙΑ Δ(κ, λ)\n"                   // 20
+                       u"ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: κ, λ\n"         // 21, 22
+                       u"ΑΡΧΗ\n  λ <- κ + 1\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n")); // 23-25
+    EXPECT_EQ(t.posted.back().rfind(R"({"type":"done","trace":)", 0), 0u);
+    // The callee's parameters show on its header line, a function's result where it is assigned;
+    // what a call changes in the caller shows on the line of the call.
+    EXPECT_EQ(utf16ToUtf8(session.traceRecorder()->csv()),
+              "Γραμμή,x,y,Φ,Φ.α,Γ,Γ.β,Δ.κ,Δ.λ,Συνθήκη,Έξοδος\r\n"
+              "5,,,,,,,,,,\r\n"
+              "8,,,,1,,,,,,\r\n"
+              "12,,,11,,,,,,,\r\n"
+              "14,,,,,,2,,,,\r\n"
+              "18,,,,,200,,,,,\r\n"
+              "5,211,,,,,,,,,\r\n"
+              "6,,,,,,,,,,\r\n"
+              "20,,,,,,,211,,,\r\n"
+              "24,,,,,,,,212,,\r\n"
+              "6,,212,,,,,,,,\r\n");
 }
 
 TEST(TraceTable, ALongLoopSendsBatchesAndStopsRecordingAtTheLimit) {

@@ -5,6 +5,7 @@ input). Usage: window_test.py KYRTAVO KYRTAVO_PROBE"""
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -80,9 +81,11 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(p.stdout.readline().strip(), "loaded")
         return p
 
-    def page(self, p, body):
+    def page(self, p, body, seconds=60):
         p.stdin.write(body.replace("\n", " ") + "\n")
         p.stdin.flush()
+        ready, _, _ = select.select([p.stdout], [], [], seconds)
+        self.assertTrue(ready, "the page did not answer (a dialog in the way?)")
         line = p.stdout.readline().strip()
         self.assertFalse(line.startswith("ERROR"), line)
         return json.loads(line)
@@ -104,9 +107,12 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(status, "ready")
 
     def click(self, p, wid, selector):
-        # The middle of the element, or else the first point of it that is not covered (a
-        # scroll bar may lie over part of it).
-        box = self.page(p, f"""const e = document.querySelector({json.dumps(selector)}), r = e.getBoundingClientRect();
+        # Scrolled into view as a user would; the middle of the element (of its first line, for a
+        # link that wraps), or else the first point of it that is not covered (a scroll bar may
+        # lie over part of it).
+        box = self.page(p, f"""const e = document.querySelector({json.dumps(selector)});
+            e.scrollIntoView({{ block: 'nearest' }});
+            const r = e.getClientRects()[0];
             const points = [[r.x + r.width / 2, r.y + r.height / 2]];
             for (let y = r.y + 2; y < r.bottom; y += 3) points.push([r.x + r.width / 2, y]);
             return points.find(([x, y]) => e.contains(document.elementFromPoint(x, y))) ?? null;""")
@@ -129,6 +135,7 @@ class Window(DesktopTest):
         hints = x("xprop", "-id", wid, "WM_NORMAL_HINTS")
         self.assertIn("minimum size: 850 by 600", hints)
         self.assertIn('"kyrtavo"', x("xprop", "-id", wid, "WM_CLASS"))
+        self.assertIn('"main"', x("xprop", "-id", wid, "WM_WINDOW_ROLE"))
         self.assertIn("_NET_WM_ICON(CARDINAL)", x("xprop", "-id", wid, "_NET_WM_ICON"))
         # Asked to shrink below the minimum, the window keeps at least 850 x 600.
         x("xdotool", "windowsize", "--sync", wid, "400", "300")
@@ -179,6 +186,23 @@ class Page(DesktopTest):
         self.assertEqual(self.page(p, "return [document.documentElement.dataset.theme, "
                                       "document.querySelector('#theme-label').textContent];"),
                          ["dark", "Φωτεινό"])
+        self.quit(p)
+
+    def test_links_leave_the_page_in_place(self):
+        p = self.probe()
+        self.ready(p)
+        wid = self.window(p)
+        self.click(p, wid, "#code")
+        x("setxkbmap", "-layout", "gr")
+        x("xdotool", "type", "--delay", "40", "ΑΡΧΗ")
+        # The footer's notices open in a new window in a browser; here there is none. The
+        # feedback address goes to the desktop's mail program, not into the window.
+        self.click(p, wid, "footer a[href='NOTICES.html']")
+        self.click(p, wid, "#about-button")
+        self.click(p, wid, "a[href^='mailto:']")
+        time.sleep(1)
+        self.assertEqual(self.page(p, "return [location.href, document.querySelector('#code').value];", seconds=10),
+                         ["kyrtavo://app/index.html", "ΑΡΧΗ"])
         self.quit(p)
 
     def test_the_page_storage_survives_a_restart(self):
