@@ -161,11 +161,18 @@ export function startApp() {
     code.setSelectionRange(start, end);
   }
 
-  /** @param {string} message @param {number | null} [line] */
-  function report(message, line) {
+  /** @param {string} message @param {number | null} [line] @param {string} [hint] */
+  function report(message, line, hint) {
     const valid = typeof line === 'number' && Number.isInteger(line) && line >= 0;
     const box = el('error');
     box.textContent = (valid ? `Γραμμή ${/** @type {number} */ (line) + 1}: ` : '') + message;
+    // The engine's guess at the slip behind the error, on its own line under the message.
+    if (hint) {
+      const note = document.createElement('div');
+      note.className = 'error-hint';
+      note.textContent = `Υπόδειξη: ${hint}`;
+      box.append(note);
+    }
     box.hidden = false;
     if (valid) selectLine(/** @type {number} */ (line));
   }
@@ -296,7 +303,7 @@ export function startApp() {
         finish(STATUS.done);
         return;
       case 'error':
-        report(String(message.message ?? ''), message.line);
+        report(String(message.message ?? ''), message.line, typeof message.hint === 'string' ? message.hint : undefined);
         finish(STATUS.failed);
         return;
       default:
@@ -462,6 +469,14 @@ export function startApp() {
     ctx.editor.updatePosition();
   };
   code.addEventListener('input', () => ctx.onCodeEdited());
+  // Text pasted from some systems arrives decomposed (a letter, then its accent): it looks the
+  // same, but its names and keywords would not match. It goes in composed, as one undoable edit.
+  code.addEventListener('paste', (/** @type {ClipboardEvent} */ event) => {
+    const text = event.clipboardData?.getData('text/plain');
+    if (!text || text.normalize('NFC') === text) return;
+    event.preventDefault();
+    document.execCommand('insertText', false, text.normalize('NFC'));
+  });
   inputData.addEventListener('input', () => {
     if (!state.worker) return;
     if (state.debugPaused) state.queuedInput = inputLines(inputData.value);

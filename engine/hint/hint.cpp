@@ -314,8 +314,8 @@ private:
         return {};
     }
 
-    // 0,5 for 0.5: a number, a comma and a number, without blanks, outside the brackets of an
-    // array element, where the error points (or in the call whose argument count is wrong).
+    // 0,5 for 0.5: a number, a comma and a number, outside the brackets of an array element,
+    // where the error points (or in the call whose argument count is wrong).
     std::u16string decimalComma() {
         if (line_ < 0) return {};
         const bool callMessage = e_.message.find(u"συνάρτησης αλλά έλαβα") != std::u16string::npos ||
@@ -328,15 +328,15 @@ private:
             if (isSymbol(i, u"[")) ++brackets;
             if (isSymbol(i, u"]")) --brackets;
             if (brackets > 0 || !is(i, Piece::Number) || !isSymbol(i + 1, u",") || !is(i + 2, Piece::Number)) continue;
-            if (pieces_[i + 1].begin != pieces_[i].end || pieces_[i + 2].begin != pieces_[i + 1].end) continue;
+            // The page's formatter puts a blank after every comma: «0,5» reaches the run as «0, 5».
+            std::u16string_view gap = src_.substr(pieces_[i + 1].end, pieces_[i + 2].begin - pieces_[i + 1].end);
+            if (pieces_[i + 1].begin != pieces_[i].end || gap.size() > 1 || (gap.size() == 1 && gap[0] != u' ')) continue;
             if (text(i).find(u'.') != std::u16string_view::npos) continue;
             const int from = pieces_[i].column;
             const int to = pieces_[i + 2].column + static_cast<int>(pieces_[i + 2].end - pieces_[i + 2].begin);
             if ((column_ >= from && column_ <= to) || (callMessage && column_ < from)) {
-                const std::u16string written(src_.substr(pieces_[i].begin, pieces_[i + 2].end - pieces_[i].begin));
-                std::u16string dotted = written;
-                std::replace(dotted.begin(), dotted.end(), u',', u'.');
-                return u"Ο δεκαδικός αριθμός γράφεται με τελεία: " + quoted(dotted) + u", όχι " + quoted(written) + u".";
+                const std::u16string dotted = std::u16string(text(i)) + u"." + std::u16string(text(i + 2));
+                return u"Ο δεκαδικός αριθμός γράφεται με τελεία, όχι με κόμμα: " + quoted(dotted) + u".";
             }
         }
         return {};
@@ -568,7 +568,7 @@ std::u16string readValueHint(int readLine, std::u16string_view typed, bool dataL
         digitsAfter) {
         std::u16string dotted(t);
         dotted[comma] = u'.';
-        h += u"· ο δεκαδικός αριθμός γράφεται με τελεία: " + quoted(dotted);
+        h += u"· ο δεκαδικός αριθμός γράφεται με τελεία, όχι με κόμμα: " + quoted(dotted);
     }
     return h + u".";
 }

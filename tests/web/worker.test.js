@@ -254,7 +254,7 @@ test('an error may carry a hint beside its unchanged message; decomposed accents
   assert.deepEqual((await converse(glossa(comma))).at(-1), {
     type: 'error', line: 5, column: 8,
     message: 'Περίμενα ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ στο τέλος του προγράμματος',
-    hint: 'Ο δεκαδικός αριθμός γράφεται με τελεία: «0.5», όχι «0,5».',
+    hint: 'Ο δεκαδικός αριθμός γράφεται με τελεία, όχι με κόμμα: «0.5».',
   });
   const undeclared = lines('ΠΡΟΓΡΑΜΜΑ Π', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: Άθροισμα', 'ΑΡΧΗ', '  Αθροισα <- 1',
     'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
