@@ -47,11 +47,11 @@ test('a slip shows its message unchanged and the hint under it, quieter, in both
   assert.equal(area.hint, 'Υπόδειξη: Ο δεκαδικός αριθμός γράφεται με τελεία, όχι με κόμμα: «0.5».');
   assert.ok(area.note.top > area.box.top + area.box.size, 'the hint is on a line of its own');
   assert.ok(area.note.size < area.box.size && area.note.color !== area.box.color, 'the hint is quieter');
-  // The error's line is selected, as for any error.
+  // The error's line is selected, as for any error (formatted by the run: a blank after the comma).
   assert.equal(await page.evaluate(() => {
     const code = document.getElementById('code');
     return code.value.slice(code.selectionStart, code.selectionEnd);
-  }), '  Φ <- 0,5*ΔΕΜΑ');
+  }), '  Φ <- 0, 5*ΔΕΜΑ');
   await page.locator('#error').screenshot({ path: path.join(ROOT, 'build', 'hint-light.png') });
 
   await page.click('#theme-toggle');
