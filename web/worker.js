@@ -3,7 +3,8 @@
 //
 // From the page: "run" (once, first), "resume", "input", "breakpoints" and, while paused, "frame"
 // (the variables of one activation of the call stack); any other message is ignored. To the page:
-// "write", "read", "paused", "condition", "frame" (the answer), then one "done" or "error". A run
+// "write", "read", "paused", "condition", "frame" (the answer), then one "done" or "error" (which
+// may carry a "hint": one Greek sentence on the slip the engine sees behind the error). A run
 // with `trace` set carries its trace table in batches, as a `trace` field of those messages. The
 // page stops a run by terminating the worker; nothing here needs to cooperate.
 //
