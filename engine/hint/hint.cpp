@@ -159,7 +159,7 @@ private:
                 break;
             }
         }
-        if (after_ == kNone) after_ = pieces_.size() - 1;
+        after_ = std::min(after_, pieces_.size() - 1);
         // A token that starts where the error starts is the token the error is about; an error at
         // the last character of a token (a missing line end, ΤΟΤΕ, ΜΕΧΡΙ …) is about the next one.
         culprit_ = (at_ != kNone && pieces_[at_].column == column_ && pieces_[at_].piece != Piece::LineEnd) ? at_ : after_;
