@@ -150,6 +150,10 @@ void createMainWindow(const AppConfig& config) {
   GtkWidget* view = webkit_web_view_new_with_context(state.context);
   if (!view) throw std::runtime_error("cannot create the web view");
   state.view = WEBKIT_WEB_VIEW(view);
+  // The page draws plain boxes and text: compositing on the graphics card brings it nothing and
+  // costs a few hundred milliseconds of start-up (and some drivers show an empty window).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(state.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_widget_set_size_request(view, config.minWidth, config.minHeight);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);

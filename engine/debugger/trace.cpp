@@ -52,6 +52,17 @@ bool endsBlock(const AST* node, int line) {
     }
 }
 
+// A Ψευδογλώσσα swap, as its parser writes it: an ΑΝ with the condition ΑΛΗΘΗΣ holding three
+// assignments, all on its own line. It is one statement to the student: one row, no condition.
+bool isSwap(const AST* node) {
+    const auto* swap = node->as<IfAST>();
+    if (!swap || !swap->condition || swap->condition->kind != ASTKind::True || swap->statementList.size() != 3)
+        return false;
+    for (const AST* s : swap->statementList)
+        if (s->kind != ASTKind::Assignment || s->start.linePosition != node->start.linePosition) return false;
+    return true;
+}
+
 bool isLoop(ASTKind kind) { return kind == ASTKind::For || kind == ASTKind::While || kind == ASTKind::Repeat; }
 
 void appendCsvField(std::u16string& out, std::u16string_view text) {
@@ -236,6 +247,7 @@ void TraceRecorder::closeOpen(Effects&& effects) {
         carried_ = {};
     }
     if (openLine_) {
+        if (swapSerial_ != UINT64_MAX) effects.condition.reset();  // the swap's own ΑΛΗΘΗΣ
         emit(*openLine_, std::move(effects));
         openLine_.reset();
     } else {
@@ -260,6 +272,12 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
         return;  // declarations, the program, expressions
     }
     if (at < 0) return;
+    // The assignments inside a swap add to its row.
+    if (!line && swapSerial_ == activation->serial && node->kind == ASTKind::Assignment && openLine_ == at &&
+        swapLeft_ > 0) {
+        --swapLeft_;
+        return;
+    }
 
     const auto indexOf = [this](uint64_t serial) {
         for (size_t k = frames_.size(); k-- > 0;)
@@ -288,6 +306,9 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
         openLine_ = at;
         frames_.back().lastLine = at;
     }
+    const bool swap = !line && isSwap(node);
+    swapSerial_ = swap ? activation->serial : UINT64_MAX;
+    swapLeft_ = swap ? 3 : 0;
 }
 
 // Back in the activation at `index` after the calls above it ended: what the calls changed here

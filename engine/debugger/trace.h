@@ -131,6 +131,9 @@ private:
     std::optional<int> openLine_;
     Effects pending_;  // condition and output since the last offer
     Effects carried_;  // effects waiting for the next row
+    // The open row is a swap's (its activation), with that many of its assignments still to come.
+    uint64_t swapSerial_ = UINT64_MAX;
+    int swapLeft_ = 0;
     bool full_ = false;
     bool fullSent_ = false;
     size_t sentColumns_ = 0;

@@ -15,20 +15,7 @@
 namespace kuv {
 namespace {
 
-class JsonRecorder final : public JsonTransport {
-public:
-    std::deque<std::u16string> incoming;  // compact forms, as worker.js sends them
-    std::vector<std::string> posted;
-
-protected:
-    void post(const std::u16string& json) override { posted.push_back(utf16ToUtf8(json)); }
-    std::u16string nextEncoded() override {
-        if (incoming.empty()) throw std::runtime_error("no further message");
-        std::u16string next = incoming.front();
-        incoming.pop_front();
-        return next;
-    }
-};
+using JsonRecorder = testing::RecordingJsonTransport;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;

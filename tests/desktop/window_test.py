@@ -59,7 +59,12 @@ class DesktopTest(unittest.TestCase):
             for stream in (p.stdin, p.stdout):
                 if stream and not stream.closed:
                     stream.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        # The web view's helper processes may still write for a moment after the window ends.
+        for _ in range(10):
+            shutil.rmtree(self.home, ignore_errors=True)
+            if not os.path.exists(self.home):
+                break
+            time.sleep(0.3)
 
     def start(self, exe):
         p = subprocess.Popen([exe], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -210,6 +215,8 @@ class Page(DesktopTest):
         self.ready(p)
         self.page(p, "localStorage.setItem('kuv.desktop-test', 'κρατήθηκε'); return true;")
         self.quit(p)
+        # Kept in the user's data folder, under the application's identifier.
+        self.assertTrue(os.listdir(self.home + "/data/gr.kyrtavo.Kyrtavo"))
         p = self.probe()
         self.assertEqual(self.page(p, "return localStorage.getItem('kuv.desktop-test');"), "κρατήθηκε")
         self.quit(p)
