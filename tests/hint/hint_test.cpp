@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/folding.h"
 #include "core/text.h"
+#include "../debugger/protocol_support.h"
 #include "debugger/session.h"
 #include "debugger/wire.h"
 #include "hint/hint.h"
@@ -279,19 +280,15 @@ TEST(ComposedSource, ComposedFormTable) {
 
 // The worker's "error" message carries the hint as one more field; without a hint it is as before.
 TEST(HintOnTheWire, ErrorMessageHasAnOptionalHintField) {
-    struct Recorder final : JsonTransport {
-        std::vector<std::u16string> posted;
-        void post(const std::u16string& json) override { posted.push_back(json); }
-        std::u16string nextEncoded() override { return u""; }
-    } transport;
+    kuv::testing::RecordingJsonTransport transport;
     WorkerSession session(transport, SessionConfig{false, false});
     session.run(RunMessage{u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α ← 1")), LanguageMode::glossa});
     session.run(RunMessage{u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α <- ")), LanguageMode::glossa});
     ASSERT_EQ(transport.posted.size(), 2u);
     EXPECT_EQ(transport.posted[0],
-              u"{\"type\":\"error\",\"message\":\"Μη δεκτός χαρακτήρας '←'\",\"line\":4,\"column\":4,"
-              u"\"hint\":\"Στη ΓΛΩΣΣΑ η εκχώρηση γράφεται «<-».\"}");
-    EXPECT_EQ(transport.posted[1].find(u"hint"), std::u16string::npos);
+              "{\"type\":\"error\",\"message\":\"Μη δεκτός χαρακτήρας '←'\",\"line\":4,\"column\":4,"
+              "\"hint\":\"Στη ΓΛΩΣΣΑ η εκχώρηση γράφεται «<-».\"}");
+    EXPECT_EQ(transport.posted[1].find("hint"), std::string::npos);
 }
 
 }  // namespace
