@@ -68,6 +68,8 @@ uint8_t combiningClassOf(char32_t cp) {
 // A character that may change, or make its neighbours change, when the text is composed.
 bool mayChangeInComposition(char32_t cp) {
     if (cp < 0x300) return false;
+    // The Greek block, the common case: only these three change (to ʹ, ; and ·).
+    if (cp >= 0x370 && cp < 0x400) return cp == 0x374 || cp == 0x37E || cp == 0x387;
     auto it = std::upper_bound(std::begin(kNfcQuickCheckTable), std::end(kNfcQuickCheckTable), cp,
                                [](char32_t c, const CodePointRange& r) { return c < r.first; });
     if (it != std::begin(kNfcQuickCheckTable) && cp <= std::prev(it)->last) return true;
