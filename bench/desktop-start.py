@@ -36,8 +36,11 @@ try:
         env = dict(os.environ, DISPLAY=display, HOME=home, XDG_DATA_HOME=home + "/data", XDG_CACHE_HOME=home + "/cache")
         start, wall = time.perf_counter(), time.time() * 1000
         p = subprocess.Popen([probe], env=env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                             stderr=subprocess.DEVNULL, text=True)
-        assert p.stdout.readline().strip() == "loaded"
+                             stderr=subprocess.PIPE, text=True)
+        first = p.stdout.readline().strip()
+        if first != "loaded":
+            p.stdin.close()
+            sys.exit(f"the probe did not start (status {p.wait()}): {p.stderr.read()[-2000:]}")
         p.stdin.write(READY)
         p.stdin.flush()
         assert p.stdout.readline().strip() == "1"

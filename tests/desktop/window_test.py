@@ -170,6 +170,8 @@ class Page(DesktopTest):
         for line in ["ΠΡΟΓΡΑΜΜΑ Α", "ΑΡΧΗ", "ΓΡΑΨΕ 'ΚΑΛΗΜΕΡΑ', 6 * 7", "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"]:
             x("xdotool", "type", "--delay", "40", line)
             x("xdotool", "key", "Escape", "Return")
+        # The web view may still be working through the keys: click when the text is all there.
+        self.assertTrue(self.wait_for(p, "document.querySelector('#code').value.includes('ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\\n')"))
         self.click(p, wid, "#run")
         status = self.wait_for(p, "(s => s.includes('Ολοκληρώθηκε') && s)(document.querySelector('#status').textContent)")
         self.assertIsNotNone(status, "the run never finished: " + json.dumps(
@@ -200,6 +202,7 @@ class Page(DesktopTest):
         self.click(p, wid, "#code")
         x("setxkbmap", "-layout", "gr")
         x("xdotool", "type", "--delay", "40", "ΑΡΧΗ")
+        self.assertTrue(self.wait_for(p, "document.querySelector('#code').value === 'ΑΡΧΗ'"))
         # The footer's notices open in a new window in a browser; here there is none. The
         # feedback address goes to the desktop's mail program, not into the window.
         self.click(p, wid, "footer a[href='NOTICES.html']")
