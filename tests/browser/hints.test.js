@@ -1,21 +1,12 @@
 // Hints as a student meets them: a slip's error shows its message as always and, on its own
 // line under it, the hint in a quieter style, in both themes; pasted decomposed text is composed.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
-const { ROOT, startServer, launch, openPage, setCode, waitStatus, outputText } = require('./harness.js');
+const { ROOT, openPage, setCode, waitStatus, outputText, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 const program = (...body) => ['ΠΡΟΓΡΑΜΜΑ Φόρος', ...body, 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', ''].join('\n');
 const COMMA = program('ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: ΔΕΜΑ, Φ', 'ΑΡΧΗ', '  ΔΕΜΑ <- 2', '  Φ <- 0,5*ΔΕΜΑ');
@@ -38,7 +29,7 @@ const errorArea = (page) => page.evaluate(() => {
 });
 
 test('a slip shows its message unchanged and the hint under it, quieter, in both themes', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, COMMA);
   await page.click('#run');
   await waitStatus(page, 'Σφάλμα');
@@ -74,7 +65,7 @@ test('a slip shows its message unchanged and the hint under it, quieter, in both
 });
 
 test('an input value that cannot be read: no line in the message, the hint names the ΔΙΑΒΑΣΕ line', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, program('ΜΕΤΑΒΛΗΤΕΣ', '  ΠΡΑΓΜΑΤΙΚΕΣ: Χ', 'ΑΡΧΗ', "  ΓΡΑΨΕ 'Δώσε τιμή'", '  ΔΙΑΒΑΣΕ Χ'));
   await page.click('#run');
   await waitStatus(page, 'Αναμονή εισόδου');
@@ -88,7 +79,7 @@ test('an input value that cannot be read: no line in the message, the hint names
 });
 
 test('text pasted decomposed goes in composed, and runs', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
   const decomposed = program('ΑΡΧΗ', "  Γράψε 'Καλημέρα'").normalize('NFD');
   assert.notEqual(decomposed, decomposed.normalize('NFC'));
