@@ -450,6 +450,14 @@ KUV_ALWAYS_INLINE bool smallWhole(Interpreter::Num n, int64_t& out) {
     out = static_cast<int64_t>(n.value);
     return static_cast<double>(out) == n.value;
 }
+
+// DIV is (a − r) / b computed in doubles. The exact quotient q is that result only while
+// a − r = q·b is itself a double exactly, that is |q·b| ≤ 2^53; a negative dividend within |b|
+// of −2^53 leaves that range, and its DIV is the rounded formula, not q.
+KUV_ALWAYS_INLINE bool exactQuotient(int64_t q, int64_t b) {
+    const int64_t product = q * b;  // |q·b| ≤ |a| + |b| ≤ 2^54: no overflow
+    return product >= -9007199254740992LL && product <= 9007199254740992LL;
+}
 }  // namespace
 
 KUV_ALWAYS_INLINE Interpreter::Num Interpreter::numericOperand(AST* node) {
@@ -512,7 +520,9 @@ struct IntegerDivideOp {
             // Euclidean division in exact integers: the remainder is never negative.
             int64_t q = a / b, rem = a % b;
             if (rem < 0) q += b > 0 ? -1 : 1;
-            return {static_cast<double>(q), KUVInteger::type()};
+            // (a − r) / b of a zero a − r keeps the divisor's sign: 0 DIV −5 is −0.
+            if (q == 0) return {b < 0 ? -0.0 : 0.0, KUVInteger::type()};
+            if (exactQuotient(q, b)) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
         }
         return byValues(l, r, &Value::integerDivide);
     }
@@ -537,8 +547,14 @@ struct PowerOp {
 template <bool Remainder>
 KUV_ALWAYS_INLINE Num divideByWhole(AST* node, const ConstantDivisor& by, Num l, Num divisor) {
     int64_t a;
-    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
-        return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
+    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
+        if constexpr (Remainder) {
+            return {static_cast<double>(by.remainder(a)), KUVInteger::type()};
+        } else {
+            const int64_t q = by.quotient(a);
+            if (exactQuotient(q, by.divisor())) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
+        }
+    }
     return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
 }
 inline Num plusSign(Num v) { return isNumberClass(v.type) ? v : toNum(toValue(v).unaryPlus()); }
