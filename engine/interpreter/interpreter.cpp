@@ -1971,9 +1971,10 @@ private:
     bool isGlobal(SymbolScope* scope) const { return scope == in_.programScope_; }
 
     // Ψευδογλώσσα variables whose class the first value read decides may hold text whatever
-    // their declaration says.
-    bool readsAnyClass(const std::u16string& name) const {
-        return in_.options_.autoReadVariables && in_.options_.autoReadVariables->count(toUpperCaseNormalizedGreek(name));
+    // their declaration says, and so may every real variable or array of such an algorithm: a
+    // copy of one of them is typed real by inference but holds what was read.
+    bool mayHoldText(const KUVType* declared) const {
+        return declared == KUVReal::type() && in_.options_.autoReadVariables && !in_.options_.autoReadVariables->empty();
     }
     static bool isNumericType(const KUVType* type) { return type == KUVInteger::type() || type == KUVReal::type(); }
 
@@ -1987,13 +1988,13 @@ private:
             case ASTKind::Variable: {
                 auto* variable = static_cast<VariableAST*>(node);
                 VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
-                return symbol && isNumericType(symbol->type.get()) && !readsAnyClass(variable->name);
+                return symbol && isNumericType(symbol->type.get()) && !mayHoldText(symbol->type.get());
             }
             case ASTKind::ArrayAccess: {
                 auto* element = static_cast<ArrayAccessAST*>(node);
                 VariableSymbol* symbol = variableSymbol(element->resolvedSymbol);
                 return symbol && symbol->type && symbol->type->isArrayType() &&
-                       isNumericType(symbol->type->componentType) && !readsAnyClass(element->array->name);
+                       isNumericType(symbol->type->componentType) && !mayHoldText(symbol->type->componentType);
             }
             default:
                 return false;
