@@ -578,7 +578,46 @@ KUV_COMPARISON_OP(GreaterEqualsOp, >=, greaterEqualsThan)
 #undef KUV_COMPARISON_OP
 }  // namespace
 
+namespace {
+KUV_ALWAYS_INLINE bool isBinaryArithmetic(ASTKind k) {
+    return isArithmeticKind(k) && k != ASTKind::UnaryPlus && k != ASTKind::UnaryMinus;
+}
+}  // namespace
+
+// A left-leaning run of arithmetic (1 + 2 + … + n) as a loop: the run's operators are offered
+// from the top down, as the recursion would, then computed from the innermost out, each with its
+// right operand evaluated in turn. Runs are as long as the program makes them; the recursion
+// stays for the rest.
+[[gnu::noinline]] Interpreter::Num Interpreter::arithmeticRun(AST* node) {
+    RunStack run(runNodes_);
+    AST* n = node;
+    for (; isBinaryArithmetic(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+        if (n != node && intercepting_ && *armed_) offer(n);
+        run.push(n);
+    }
+    Num acc = numericOperand(n);
+    for (size_t i = run.size(); i-- > 0;) {
+        auto* b = static_cast<BinaryAST*>(run[i]);
+        const Num r = numericOperand(b->right());
+        switch (b->kind) {
+            case ASTKind::Plus: acc = PlusOp::apply(b, acc, r); break;
+            case ASTKind::Minus: acc = MinusOp::apply(b, acc, r); break;
+            case ASTKind::Multiplication: acc = MultiplyOp::apply(b, acc, r); break;
+            case ASTKind::RealDivision: acc = DivideOp::apply(b, acc, r); break;
+            case ASTKind::IntegerDivision: acc = IntegerDivideOp::apply(b, acc, r); break;
+            case ASTKind::Mod: acc = ModOp::apply(b, acc, r); break;
+            default: acc = PowerOp::apply(b, acc, r); break;
+        }
+    }
+    return acc;
+}
+
 Interpreter::Num Interpreter::arithmetic(AST* node) {
+    if (isBinaryArithmetic(node->kind)) {
+        AST* left = static_cast<BinaryAST*>(node)->left();
+        if (isBinaryArithmetic(left->kind) && isBinaryArithmetic(static_cast<BinaryAST*>(left)->left()->kind))
+            [[unlikely]] return arithmeticRun(node);
+    }
     switch (node->kind) {
 #define KUV_BINARY_CASE(Kind, Op)                                   \
     case ASTKind::Kind: {                                           \
@@ -683,23 +722,36 @@ bool Interpreter::condition(AST* node) {
         case ASTKind::GreaterThan: return testGreaterThan(static_cast<GreaterThanAST*>(node));
         case ASTKind::LessEquals: return testLessEquals(static_cast<LessEqualsAST*>(node));
         case ASTKind::GreaterEquals: return testGreaterEquals(static_cast<GreaterEqualsAST*>(node));
-        case ASTKind::And: {
-            auto* n = static_cast<AndAST*>(node);
-            const bool l = condition(n->left());
-            const bool r = condition(n->right());
-            return l && r;
-        }
+        case ASTKind::And:
         case ASTKind::Or: {
-            auto* n = static_cast<OrAST*>(node);
+            auto* n = static_cast<BinaryAST*>(node);
+            if (isLogical(n->left()->kind)) [[unlikely]] return logicalRun(node);
             const bool l = condition(n->left());
             const bool r = condition(n->right());
-            return l || r;
+            return node->kind == ASTKind::And ? l && r : l || r;
         }
         case ASTKind::Not: return !condition(static_cast<NotAST*>(node)->target);
         case ASTKind::True: return true;
         case ASTKind::False: return false;
         default: return isTrue(ASTVisitor::visit(node));
     }
+}
+
+// A left-leaning run of ΚΑΙ and Η (α = 1 Η α = 2 Η …, the values of a ΠΕΡΙΠΤΩΣΗ) as a loop, in
+// the recursion's order: offers from the top down, then both operands of each, innermost first.
+[[gnu::noinline]] bool Interpreter::logicalRun(AST* node) {
+    RunStack run(runNodes_);
+    AST* n = node;
+    for (; isLogical(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+        if (n != node && intercepting_ && *armed_) offer(n);
+        run.push(n);
+    }
+    bool acc = condition(n);
+    for (size_t i = run.size(); i-- > 0;) {
+        const bool r = condition(static_cast<BinaryAST*>(run[i])->right());
+        acc = run[i]->kind == ASTKind::And ? acc && r : acc || r;
+    }
+    return acc;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -2055,6 +2107,16 @@ private:
         return c;
     }
 
+    static bool isLongRun(AST* node) {
+        constexpr int kLongRun = 32;
+        const bool logical = isLogical(node->kind);
+        int length = 0;
+        for (AST* n = node; logical ? isLogical(n->kind) : isBinaryArithmetic(n->kind);
+             n = static_cast<BinaryAST*>(n)->left())
+            if (++length >= kLongRun) return true;
+        return false;
+    }
+
     // A variable read in place or a literal.
     bool isLeaf(AST* node) const {
         if (node->kind == ASTKind::Variable) return variableSymbol(static_cast<VariableAST*>(node)->resolvedSymbol) != nullptr;
@@ -2139,6 +2201,9 @@ private:
     }
 
     const Expression* expression(AST* node) {
+        // A long run of operators leaning left is left to the tree walk, which loops along it;
+        // compiled, it would recurse once per operator, both here and when it runs.
+        if (isLongRun(node)) [[unlikely]] return makeExpression<WalkExpression>(node);
         switch (node->kind) {
             case ASTKind::IntegerConstant:
             case ASTKind::RealConstant:

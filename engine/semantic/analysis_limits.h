@@ -5,6 +5,8 @@
 // passed, can rely on the same bound.
 #pragma once
 
+#include <vector>
+
 #include "ast/ast.h"
 
 namespace kuv {
@@ -29,6 +31,66 @@ public:
 
 private:
     int& depth_;
+};
+
+// Whether `node` and its left operand are operators of one run that leans left: arithmetic
+// (1 + 2 * 3 - …) or logical (… Η … Η …). Such runs are as long as the program makes them
+// (a sum of thousands of terms, a ΠΕΡΙΠΤΩΣΗ of a thousand values), so walkers loop along them.
+inline bool isRunKind(ASTKind k) {
+    switch (k) {
+        case ASTKind::Plus:
+        case ASTKind::Minus:
+        case ASTKind::Multiplication:
+        case ASTKind::RealDivision:
+        case ASTKind::IntegerDivision:
+        case ASTKind::Mod:
+        case ASTKind::Exponentiation:
+        case ASTKind::And:
+        case ASTKind::Or: return true;
+        default: return false;
+    }
+}
+inline bool isLogicalKind(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
+inline bool continuesRun(const AST* node) {
+    if (!isRunKind(node->kind)) return false;
+    const AST* left = static_cast<const BinaryAST*>(node)->left();
+    return isRunKind(left->kind) && isLogicalKind(left->kind) == isLogicalKind(node->kind);
+}
+
+// Walks a left-leaning run of operators without a recursion per operator, for a pass whose visit
+// of an operator visits its left operand first. The run's operators are visited from the
+// innermost out; when an operator's visit asks for its left operand, that operand's result is
+// already here (`take`), so each visit recurses only into its right operand. The order of
+// everything a pass does is the order of the plain recursion.
+template <class Result>
+class RunWalk {
+public:
+    // In the pass's `visit`: true, with the result, when `node` is the operator just visited.
+    bool take(const AST* node, Result& out) {
+        if (node != done_ || !node) return false;
+        done_ = nullptr;
+        out = std::move(result_);
+        return true;
+    }
+    // `visitOne(n)` visits one operator the ordinary way (its own guard, its method).
+    template <class VisitOne>
+    Result walk(AST* top, VisitOne&& visitOne) {
+        std::vector<AST*> run;  // top first; the last one's left operand is outside the run
+        AST* n = top;
+        for (; continuesRun(n); n = static_cast<BinaryAST*>(n)->left()) run.push_back(n);
+        run.push_back(n);
+        Result result = visitOne(run.back());
+        for (size_t i = run.size() - 1; i-- > 0;) {
+            done_ = run[i + 1];
+            result_ = std::move(result);
+            result = visitOne(run[i]);
+        }
+        return result;
+    }
+
+private:
+    const AST* done_ = nullptr;
+    Result result_{};
 };
 
 }  // namespace kuv

@@ -35,6 +35,14 @@ SimplifyConstants::SimplifyConstants(ProgramAST* ast, SymbolScope& baseScope) : 
 void SimplifyConstants::run() { visit(ast_); }
 
 Folded SimplifyConstants::visit(AST* node) {
+    Folded folded;
+    if (run_.take(node, folded)) return folded;
+    if (continuesRun(node)) {
+        return run_.walk(node, [this](AST* n) {
+            DepthGuard guard(depth_, *n);
+            return ASTVisitor::visit(n);
+        });
+    }
     DepthGuard guard(depth_, *node);
     return ASTVisitor::visit(node);
 }
@@ -132,7 +140,17 @@ Folded SimplifyConstants::visitBoolean(BooleanAST*) { return Folded::none(); }
 
 Folded SimplifyConstants::visitAssignment(AssignmentAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitEmpty(EmptyAST*) { return Folded::none(); }
-Folded SimplifyConstants::visitIf(IfAST* node) { return sequence(node); }
+Folded SimplifyConstants::visitIf(IfAST* node) {
+    // A chain's branches in order, as a loop (see the parser on chains).
+    IfAST* branch = node;
+    for (;; branch = branch->next) {
+        visit(branch->condition);
+        visitAll(branch->statementList);
+        if (!branch->next) break;
+    }
+    visitAll(branch->elseStatements);
+    return Folded::none();
+}
 Folded SimplifyConstants::visitFor(ForAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitWhile(WhileAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitRepeat(RepeatAST* node) { return sequence(node); }

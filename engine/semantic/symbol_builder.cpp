@@ -25,8 +25,29 @@ SymbolBuilder::SymbolBuilder(ProgramAST* ast, SymbolScope& root) : ast_(ast), ro
 void SymbolBuilder::run() { visit(ast_); }
 
 void SymbolBuilder::visit(AST* node) {
+    bool visited = false;
+    if (run_.take(node, visited)) return;
+    if (continuesRun(node)) {
+        run_.walk(node, [this](AST* n) {
+            DepthGuard guard(depth_, *n);
+            ASTVisitor::visit(n);
+            return true;
+        });
+        return;
+    }
     DepthGuard guard(depth_, *node);
     ASTVisitor::visit(node);
+}
+
+void SymbolBuilder::visitIf(IfAST* node) {
+    // A chain's branches in order, as a loop (see the parser on chains).
+    IfAST* branch = node;
+    for (;; branch = branch->next) {
+        visit(branch->condition);
+        visitAll(branch->statementList);
+        if (!branch->next) break;
+    }
+    visitAll(branch->elseStatements);
 }
 
 // ---- Program and subprograms --------------------------------------------------------------------
