@@ -84,6 +84,22 @@ constexpr bool isBinaryKind(ASTKind k) {
             return false;
     }
 }
+// The binary arithmetic operators (+ - * / DIV MOD ^) and the logical ones (ΚΑΙ, Η).
+constexpr bool isArithmeticOperatorKind(ASTKind k) {
+    switch (k) {
+        case ASTKind::Plus:
+        case ASTKind::Minus:
+        case ASTKind::Multiplication:
+        case ASTKind::RealDivision:
+        case ASTKind::IntegerDivision:
+        case ASTKind::Mod:
+        case ASTKind::Exponentiation:
+            return true;
+        default:
+            return false;
+    }
+}
+constexpr bool isLogicalOperatorKind(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
 constexpr bool isUnaryKind(ASTKind k) {
     return k == ASTKind::UnaryPlus || k == ASTKind::UnaryMinus || k == ASTKind::Not;
 }

@@ -399,20 +399,7 @@ Value Interpreter::visitNot(NotAST* node) { return condition(node->target) ? kFa
 
 namespace {
 constexpr bool isArithmeticKind(ASTKind k) {
-    switch (k) {
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-        case ASTKind::Exponentiation:
-        case ASTKind::UnaryPlus:
-        case ASTKind::UnaryMinus:
-            return true;
-        default:
-            return false;
-    }
+    return isArithmeticOperatorKind(k) || k == ASTKind::UnaryPlus || k == ASTKind::UnaryMinus;
 }
 
 using Num = Interpreter::Num;
@@ -578,12 +565,6 @@ KUV_COMPARISON_OP(GreaterEqualsOp, >=, greaterEqualsThan)
 #undef KUV_COMPARISON_OP
 }  // namespace
 
-namespace {
-KUV_ALWAYS_INLINE bool isBinaryArithmetic(ASTKind k) {
-    return isArithmeticKind(k) && k != ASTKind::UnaryPlus && k != ASTKind::UnaryMinus;
-}
-}  // namespace
-
 // A left-leaning run of arithmetic (1 + 2 + … + n) as a loop: the run's operators are offered
 // from the top down, as the recursion would, then computed from the innermost out, each with its
 // right operand evaluated in turn. Runs are as long as the program makes them; the recursion
@@ -591,7 +572,7 @@ KUV_ALWAYS_INLINE bool isBinaryArithmetic(ASTKind k) {
 [[gnu::noinline]] Interpreter::Num Interpreter::arithmeticRun(AST* node) {
     RunStack run(runNodes_);
     AST* n = node;
-    for (; isBinaryArithmetic(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+    for (; isArithmeticOperatorKind(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
         if (n != node && intercepting_ && *armed_) offer(n);
         run.push(n);
     }
@@ -613,9 +594,9 @@ KUV_ALWAYS_INLINE bool isBinaryArithmetic(ASTKind k) {
 }
 
 Interpreter::Num Interpreter::arithmetic(AST* node) {
-    if (isBinaryArithmetic(node->kind)) {
+    if (isArithmeticOperatorKind(node->kind)) {
         AST* left = static_cast<BinaryAST*>(node)->left();
-        if (isBinaryArithmetic(left->kind) && isBinaryArithmetic(static_cast<BinaryAST*>(left)->left()->kind))
+        if (isArithmeticOperatorKind(left->kind) && isArithmeticOperatorKind(static_cast<BinaryAST*>(left)->left()->kind))
             [[unlikely]] return arithmeticRun(node);
     }
     switch (node->kind) {
@@ -725,7 +706,7 @@ bool Interpreter::condition(AST* node) {
         case ASTKind::And:
         case ASTKind::Or: {
             auto* n = static_cast<BinaryAST*>(node);
-            if (isLogical(n->left()->kind)) [[unlikely]] return logicalRun(node);
+            if (isLogicalOperatorKind(n->left()->kind)) [[unlikely]] return logicalRun(node);
             const bool l = condition(n->left());
             const bool r = condition(n->right());
             return node->kind == ASTKind::And ? l && r : l || r;
@@ -742,7 +723,7 @@ bool Interpreter::condition(AST* node) {
 [[gnu::noinline]] bool Interpreter::logicalRun(AST* node) {
     RunStack run(runNodes_);
     AST* n = node;
-    for (; isLogical(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+    for (; isLogicalOperatorKind(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
         if (n != node && intercepting_ && *armed_) offer(n);
         run.push(n);
     }
@@ -2109,9 +2090,9 @@ private:
 
     static bool isLongRun(AST* node) {
         constexpr int kLongRun = 32;
-        const bool logical = isLogical(node->kind);
+        const bool logical = isLogicalOperatorKind(node->kind);
         int length = 0;
-        for (AST* n = node; logical ? isLogical(n->kind) : isBinaryArithmetic(n->kind);
+        for (AST* n = node; logical ? isLogicalOperatorKind(n->kind) : isArithmeticOperatorKind(n->kind);
              n = static_cast<BinaryAST*>(n)->left())
             if (++length >= kLongRun) return true;
         return false;

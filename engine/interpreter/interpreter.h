@@ -274,7 +274,6 @@ private:
     // Long runs of operators that lean left, walked as loops (see interpreter.cpp).
     Num arithmeticRun(AST* node);
     bool logicalRun(AST* node);
-    static bool isLogical(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
     // The operators of the runs being walked, innermost last; each walk takes the part above
     // where it started, so walks inside right operands share it.
     class RunStack {

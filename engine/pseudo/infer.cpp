@@ -38,20 +38,7 @@ std::u16string fillName(std::u16string_view pattern, std::u16string_view name) {
     return text;
 }
 
-bool isArithmetic(ASTKind k) {
-    switch (k) {
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::Exponentiation:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isArithmetic(ASTKind k) { return isArithmeticOperatorKind(k); }
 
 bool isComparison(ASTKind k) {
     switch (k) {
@@ -327,10 +314,10 @@ private:
     // An arithmetic operator whose left operand is one too, or a ΚΑΙ / Η whose left operand is one
     // too: a run that leans left, as long as the algorithm makes it (a sum of thousands of terms).
     static bool isOperatorOfRun(AST* node) {
-        const bool logical = node->kind == ASTKind::And || node->kind == ASTKind::Or;
+        const bool logical = isLogicalOperatorKind(node->kind);
         if (!logical && !isArithmetic(node->kind)) return false;
         const ASTKind left = static_cast<BinaryAST*>(node)->left()->kind;
-        return logical ? left == ASTKind::And || left == ASTKind::Or : isArithmetic(left);
+        return logical ? isLogicalOperatorKind(left) : isArithmetic(left);
     }
 
     // typeOf of such an operator, without a recursion per operator of the run: each operator's
@@ -347,7 +334,7 @@ private:
         Inferred ret = Inferred::Undecided;  // what the last finished typing gave
         // Types `node` as typeOf would: its own frame for an operator of the run, else directly.
         auto call = [&](AST* node, Inferred want) {
-            if (!isArithmetic(node->kind) && node->kind != ASTKind::And && node->kind != ASTKind::Or) {
+            if (!isArithmetic(node->kind) && !isLogicalOperatorKind(node->kind)) {
                 ret = typeOf(node, want);
                 return;
             }
@@ -373,7 +360,7 @@ private:
         while (!stack.empty()) {
             Frame& f = stack.back();
             BinaryAST* node = f.node;
-            const bool logical = node->kind == ASTKind::And || node->kind == ASTKind::Or;
+            const bool logical = isLogicalOperatorKind(node->kind);
             switch (f.phase++) {
                 case 0:
                     call(node->left(), logical ? Inferred::Boolean : Inferred::Undecided);
@@ -414,7 +401,7 @@ private:
             for (AST* arg : call->args) typeOf(arg, randomInteger ? Inferred::Integer : Inferred::Real);
             return (randomInteger || folded == u"Α_Μ") ? Inferred::Integer : Inferred::Real;
         }
-        if (node->kind == ASTKind::And || node->kind == ASTKind::Or) {
+        if (isLogicalOperatorKind(node->kind)) {
             BinaryAST* binary = node->as<BinaryAST>();
             typeOf(binary->left(), Inferred::Boolean);
             typeOf(binary->right(), Inferred::Boolean);

@@ -36,25 +36,23 @@ private:
 // Whether `node` and its left operand are operators of one run that leans left: arithmetic
 // (1 + 2 * 3 - …) or logical (… Η … Η …). Such runs are as long as the program makes them
 // (a sum of thousands of terms, a ΠΕΡΙΠΤΩΣΗ of a thousand values), so walkers loop along them.
-inline bool isRunKind(ASTKind k) {
-    switch (k) {
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-        case ASTKind::Exponentiation:
-        case ASTKind::And:
-        case ASTKind::Or: return true;
-        default: return false;
-    }
-}
-inline bool isLogicalKind(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
+inline bool isRunKind(ASTKind k) { return isArithmeticOperatorKind(k) || isLogicalOperatorKind(k); }
 inline bool continuesRun(const AST* node) {
     if (!isRunKind(node->kind)) return false;
     const AST* left = static_cast<const BinaryAST*>(node)->left();
-    return isRunKind(left->kind) && isLogicalKind(left->kind) == isLogicalKind(node->kind);
+    return isRunKind(left->kind) && isLogicalOperatorKind(left->kind) == isLogicalOperatorKind(node->kind);
+}
+
+// Visits the branches of an ΑΝ or ΕΠΙΛΕΞΕ chain in order as a loop (`visitBranch` for each
+// branch's condition and statements), then the final ΑΛΛΙΩΣ part (`visitElse`).
+template <class VisitBranch, class VisitElse>
+void forEachBranch(IfAST* first, VisitBranch&& visitBranch, VisitElse&& visitElse) {
+    IfAST* branch = first;
+    for (;; branch = branch->next) {
+        visitBranch(branch);
+        if (!branch->next) break;
+    }
+    visitElse(branch->elseStatements);
 }
 
 // Walks a left-leaning run of operators without a recursion per operator, for a pass whose visit

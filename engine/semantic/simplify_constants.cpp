@@ -141,14 +141,13 @@ Folded SimplifyConstants::visitBoolean(BooleanAST*) { return Folded::none(); }
 Folded SimplifyConstants::visitAssignment(AssignmentAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitEmpty(EmptyAST*) { return Folded::none(); }
 Folded SimplifyConstants::visitIf(IfAST* node) {
-    // A chain's branches in order, as a loop (see the parser on chains).
-    IfAST* branch = node;
-    for (;; branch = branch->next) {
-        visit(branch->condition);
-        visitAll(branch->statementList);
-        if (!branch->next) break;
-    }
-    visitAll(branch->elseStatements);
+    forEachBranch(
+        node,
+        [this](IfAST* branch) {
+            visit(branch->condition);
+            visitAll(branch->statementList);
+        },
+        [this](const ASTList& statements) { visitAll(statements); });
     return Folded::none();
 }
 Folded SimplifyConstants::visitFor(ForAST* node) { return sequence(node); }

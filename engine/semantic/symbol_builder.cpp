@@ -40,14 +40,13 @@ void SymbolBuilder::visit(AST* node) {
 }
 
 void SymbolBuilder::visitIf(IfAST* node) {
-    // A chain's branches in order, as a loop (see the parser on chains).
-    IfAST* branch = node;
-    for (;; branch = branch->next) {
-        visit(branch->condition);
-        visitAll(branch->statementList);
-        if (!branch->next) break;
-    }
-    visitAll(branch->elseStatements);
+    forEachBranch(
+        node,
+        [this](IfAST* branch) {
+            visit(branch->condition);
+            visitAll(branch->statementList);
+        },
+        [this](const ASTList& statements) { visitAll(statements); });
 }
 
 // ---- Program and subprograms --------------------------------------------------------------------

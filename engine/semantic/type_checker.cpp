@@ -391,18 +391,17 @@ const KUVType* TypeChecker::visitAssignment(AssignmentAST* node) {
 }
 
 const KUVType* TypeChecker::visitIf(IfAST* node) {
-    // A chain's branches in order, as a loop (see the parser on chains).
-    IfAST* branch = node;
-    for (;; branch = branch->next) {
-        const KUVType* condition = visit(branch->condition);
-        if (condition != booleanType()) {
-            throw KUVError(*branch->condition, u"Περίμενα τη συνθήκη να είναι τύπου " + name(booleanType()) +
-                                                   u", αλλά έλαβα μη συμβατό τύπο " + name(condition));
-        }
-        visitAll(branch->statementList);
-        if (!branch->next) break;
-    }
-    visitAll(branch->elseStatements);
+    forEachBranch(
+        node,
+        [this](IfAST* branch) {
+            const KUVType* condition = visit(branch->condition);
+            if (condition != booleanType()) {
+                throw KUVError(*branch->condition, u"Περίμενα τη συνθήκη να είναι τύπου " + name(booleanType()) +
+                                                       u", αλλά έλαβα μη συμβατό τύπο " + name(condition));
+            }
+            visitAll(branch->statementList);
+        },
+        [this](const ASTList& statements) { visitAll(statements); });
     return voidType();
 }
 
