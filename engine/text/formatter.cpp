@@ -56,11 +56,13 @@ size_t commentStart(std::u16string_view line) {
     return line.size();
 }
 
-// A keyword in the key ends at white space or the end of the key. An opening parenthesis ends it
-// too: formatSpacing removes the blank in «ΑΝ (x > 1) ΤΟΤΕ», and the line it writes must still
-// be read as the same block keyword, or a second formatting would refuse the program.
+// A keyword in the key ends at white space or the end of the key. So does every sign before which
+// formatSpacing removes the blank («ΑΝ (x > 1) ΤΟΤΕ» becomes «ΑΝ(x > 1) ΤΟΤΕ», «ΑΝ ] …» «ΑΝ] …»):
+// the line it writes must still be read as the same block keyword, or a second formatting would
+// refuse the program.
 bool wordEndsAt(std::u16string_view key, size_t at) {
-    return at == key.size() || isWhiteSpace(key[at]) || key[at] == u'(';
+    return at == key.size() || isWhiteSpace(key[at]) || key[at] == u'(' || key[at] == u'[' || key[at] == u']' ||
+           key[at] == u',';
 }
 
 bool beginsWithWord(std::u16string_view key, std::u16string_view word) {

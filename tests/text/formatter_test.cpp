@@ -138,6 +138,11 @@ const IndentCase kIndentCases[] = {
     {"IfWithParenthesisAndItsBranches", LanguageMode::glossa,
      "ΑΝ (x > 1) ΤΟΤΕ\ny <- 1\nΑΛΛΙΩΣ_ΑΝ (x < 0) ΤΟΤΕ\ny <- 2\nΤΕΛΟΣ_ΑΝ", true,
      "ΑΝ(x > 1) ΤΟΤΕ\n  y <- 1\nΑΛΛΙΩΣ_ΑΝ(x < 0) ΤΟΤΕ\n  y <- 2\nΤΕΛΟΣ_ΑΝ"},
+    // The blank before "[", "]" and "," goes too; the keyword is still read as one (a second
+    // formatting found an ΑΝ without its ΤΕΛΟΣ_ΑΝ when it was not).
+    {"IfWhoseKeywordMeetsABracketOrAComma", LanguageMode::glossa,
+     "ΑΝ ] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ\nΑΝ , x ΤΟΤΕ\nΑΛΛΙΩΣ_ΑΝ [x] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ", true,
+     "ΑΝ] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ\nΑΝ, x ΤΟΤΕ\nΑΛΛΙΩΣ_ΑΝ[x] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ"},
     {"BlocksWhoseKeywordMeetsAParenthesis", LanguageMode::glossa,
      "ΕΠΙΛΕΞΕ (x)\nΠΕΡΙΠΤΩΣΗ (1)\ny <- 1\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\nΓΙΑ i ΑΠΟ 1 ΜΕΧΡΙ (n)\nΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ\n"
      "y <- 1\nΜΕΧΡΙΣ_ΟΤΟΥ (y > 1)\nΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ",
