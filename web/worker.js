@@ -1,8 +1,10 @@
 // The execution worker: runs one program in the WebAssembly engine (worker-glue.js and
 // worker.wasm, beside this script in build/web) and speaks the page's message protocol.
 //
-// From the page: "run" (once, first), "resume", "input", "breakpoints"; any other message is
-// ignored. To the page: "write", "read", "paused", "condition", then one "done" or "error". The
+// From the page: "run" (once, first), "resume", "input", "breakpoints" and, while paused, "frame"
+// (the variables of one activation of the call stack); any other message is ignored. To the page:
+// "write", "read", "paused", "condition", "frame" (the answer), then one "done" or "error". A run
+// with `trace` set carries its trace table in batches, as a `trace` field of those messages. The
 // page stops a run by terminating the worker; nothing here needs to cooperate.
 //
 // The engine pulls the page's messages one at a time (whenever it waits for input or a resume) in
@@ -42,7 +44,8 @@
     if (!message || typeof message !== 'object') return null;
     switch (message.type) {
       case 'run':
-        return 'run\n' + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
+        // Options of the run follow its type: the trace table, the call stack with each pause.
+        return 'run' + (message.trace === true ? '+trace' : '') + (message.stack === true ? '+stack' : '') + '\n' + (message.mode === 'pseudo' ? 'pseudo' : 'glossa') + '\n' +
           (message.debug ? '1' : '0') + '\n' + digitsField(message.settings) + '\n' +
           lineList(message.breakpoints) + '\n' + (message.code == null ? '' : String(message.code));
       case 'resume': {
@@ -54,6 +57,10 @@
         return 'input\n' + (message.value == null ? '' : String(message.value));
       case 'breakpoints':
         return 'breakpoints\n' + lineList(message.lines);
+      case 'frame':
+        // While paused: the variables of one activation of the call stack (0: the main program).
+        if (!Number.isInteger(message.index) || message.index < 0 || message.index > 999999999) return null;
+        return 'frame\n' + message.index;
       default:
         return null;
     }
@@ -94,7 +101,7 @@
     }, fail);
   }
 
-  self.onmessage = function (event) {
+  function onMessage(event) {
     var message = event.data;
     var encoded = encode(message);
     if (encoded === null) return;
@@ -107,7 +114,8 @@
     }
     if (!started) return;
     deliver(encoded);
-  };
+  }
+  self.onmessage = onMessage;
 
   var options = {
     kuvTakeMessage: function () {
@@ -126,11 +134,42 @@
     printErr: function () {},
   };
 
-  var factory;
+  function load(factory) {
+    factory(options).then(function (instance) {
+      engine = instance;
+      startRun();
+    }, function (reason) {
+      // A worker that cannot load fails as a worker, outside the protocol.
+      setTimeout(function () { throw reason; });
+    });
+  }
+
   if (typeof importScripts === 'function') {
-    importScripts('worker-glue.js');
-    factory = self.KyrtavoEngine;
+    importScripts('worker-glue.js?v=1.0.8');
+    // The page compiles worker.wasm once and may hand the compiled module to each new worker as
+    // its first message ("module"), so a run does not wait for another compilation. A worker
+    // created without it fetches and compiles the file itself.
+    self.onmessage = function (event) {
+      self.onmessage = onMessage;
+      var message = event.data;
+      if (message && message.type === 'module' && message.module instanceof WebAssembly.Module) {
+        var compiled = message.module;
+        options.instantiateWasm = function (imports, receive) {
+          WebAssembly.instantiate(compiled, imports).then(function (instance) {
+            receive(instance, compiled);
+          }, function (reason) {
+            setTimeout(function () { throw reason; });
+          });
+          return {};
+        };
+        load(self.KyrtavoEngine);
+        return;
+      }
+      load(self.KyrtavoEngine);
+      onMessage(event);
+    };
   } else {
+    var factory;
     // Node (tests and benchmarks): the build output is beside this script or in build/web.
     var fs = require('fs');
     var path = require('path');
@@ -140,13 +179,6 @@
     if (!dir) throw new Error('worker.wasm is not built (scripts/build-web)');
     factory = require(path.join(dir, 'worker-glue.js'));
     options.wasmBinary = fs.readFileSync(path.join(dir, 'worker.wasm'));
+    load(factory);
   }
-
-  factory(options).then(function (instance) {
-    engine = instance;
-    startRun();
-  }, function (reason) {
-    // A worker that cannot load fails as a worker, outside the protocol.
-    setTimeout(function () { throw reason; });
-  });
 })();

@@ -1,7 +1,8 @@
 // kyrtavo-run — runs a ΓΛΩΣΣΑ or Ψευδογλώσσα program in the terminal, showing exactly what the
 // environment's console would show.
 //
-//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--max-output N] [--input FILE] PROGRAM_FILE
+//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--max-output N] [--input FILE]
+//               [--trace FILE.csv] PROGRAM_FILE
 //
 // Reals are written with 8 decimals unless --decimals says otherwise. Like the environment's
 // console, the runner stops a program once its output exceeds 200000 characters (a program
@@ -11,6 +12,9 @@
 // Input: the values carried by the file after its "!ArxeioEisodou" line (or the lines of
 // --input FILE, which replace them) answer the value requests first, one per request; then each
 // request reads one line of standard input. A ΔΙΑΒΑΣΕ without targets always reads standard input.
+// --trace FILE.csv writes the run's trace table («Πίνακας τιμών»: one row per executed statement)
+// to that file as CSV in UTF-8 with a byte-order mark; the console text still goes to standard
+// output.
 // Exit status: 0 when the program ends, 1 on a program error, 2 when the file or an option is bad.
 #include <pthread.h>
 #include <unistd.h>
@@ -35,9 +39,11 @@ namespace {
 
 constexpr const char* kUsage =
     "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--max-output N] [--input ΑΡΧΕΙΟ] "
-    "ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+    "[--trace ΑΡΧΕΙΟ.csv] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
     "  --decimals     δεκαδικά ψηφία των πραγματικών αριθμών (προεπιλογή: 8)\n"
-    "  --max-output   όριο χαρακτήρων της εξόδου (προεπιλογή: 200000· 0: χωρίς όριο)\n";
+    "  --max-output   όριο χαρακτήρων της εξόδου (προεπιλογή: 200000· 0: χωρίς όριο)\n"
+    "  --input        οι τιμές εισόδου, μία ανά γραμμή\n"
+    "  --trace        ο πίνακας τιμών της εκτέλεσης σε αρχείο CSV\n";
 constexpr std::u16string_view kBadDecimalsMessage = u"Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.";
 constexpr std::u16string_view kOutputLimitMessage = u"Η έξοδος ξεπέρασε το όριο της δοκιμαστικής έκδοσης.";
 constexpr size_t kDefaultMaxOutput = 200000;
@@ -142,12 +148,14 @@ private:
 struct Job {
     RunMessage message;
     TerminalTransport* transport;
+    std::u16string traceCsv;
 };
 
 void* runJob(void* arg) {
     auto* job = static_cast<Job*>(arg);
     WorkerSession session(*job->transport, SessionConfig{false, false});
     session.run(job->message);
+    if (const TraceRecorder* trace = session.traceRecorder()) job->traceCsv = trace->csv();
     return nullptr;
 }
 
@@ -162,6 +170,7 @@ int main(int argc, char** argv) {
     std::optional<LanguageMode> forcedMode;
     std::optional<int> digits = 8;
     std::optional<std::string> inputPath;
+    std::optional<std::string> tracePath;
     std::optional<std::string> programPath;
     size_t maxOutput = kDefaultMaxOutput;
     for (int i = 1; i < argc; ++i) {
@@ -188,6 +197,8 @@ int main(int argc, char** argv) {
             maxOutput = *n;
         } else if (arg == "--input" && i + 1 < argc) {
             inputPath = argv[++i];
+        } else if (arg == "--trace" && i + 1 < argc) {
+            tracePath = argv[++i];
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             std::fputs(kUsage, stderr);
             return 2;
@@ -223,8 +234,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The trace file is opened before the run, so that a path that cannot be written is told
+    // at once.
+    std::ofstream traceFile;
+    if (tracePath) {
+        traceFile.open(*tracePath, std::ios::binary | std::ios::trunc);
+        if (!traceFile) return fail2(u"Δεν είναι δυνατή η εγγραφή του αρχείου " + utf8ToUtf16(*tracePath));
+    }
+
     TerminalTransport transport(std::move(queued), maxOutput);
-    Job job{RunMessage{source.code, source.mode, false, {}, digits}, &transport};
+    Job job{RunMessage{source.code, source.mode, false, {}, digits, tracePath.has_value()}, &transport, {}};
     // The interpreter recurses per subprogram call and per nested expression; a thread with a
     // large stack keeps the deepest allowed recursion far from the stack's end.
     pthread_attr_t attr;
@@ -238,5 +257,10 @@ int main(int argc, char** argv) {
     }
     pthread_attr_destroy(&attr);
     transport.flush();
+    if (tracePath) {
+        traceFile << "\xEF\xBB\xBF" << utf16ToUtf8(job.traceCsv);
+        traceFile.close();
+        if (!traceFile) return fail2(u"Δεν είναι δυνατή η εγγραφή του αρχείου " + utf8ToUtf16(*tracePath));
+    }
     return transport.failed ? 1 : 0;
 }

@@ -1,24 +1,13 @@
 #include "debugger/session.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "run/execute.h"
 
 namespace kuv {
 
 namespace {
-
-bool mayPauseOnVisit(ASTKind kind) {
-    switch (kind) {
-        case ASTKind::Assignment:
-        case ASTKind::If:
-        case ASTKind::Read:
-        case ASTKind::Write:
-        case ASTKind::ProcedureCall:
-            return true;
-        default:
-            return false;
-    }
-}
 
 std::u16string printOrEmpty(const Value& v) { return v.isNone() ? std::u16string() : v.print(); }
 
@@ -82,8 +71,26 @@ void WorkerSession::waitForResume() {
             handle(message);
             return;
         }
+        if (const auto* frame = std::get_if<FrameMessage>(&message)) {
+            answerFrame(frame->index);
+            continue;
+        }
         handle(message);  // breakpoints change; input with nothing pending is ignored
     }
+}
+
+// The snapshot of one activation of the paused call stack, counted from the main program; an
+// index outside the stack is not answered.
+void WorkerSession::answerFrame(int index) {
+    std::vector<const Activation*> chain;
+    for (const Activation* a = pausedActivation_; a; a = a->caller) chain.push_back(a);
+    if (chain.empty()) {
+        if (index == 0) transport_.frame(0, takeSnapshot(pausedScope_, nullptr));
+        return;
+    }
+    if (index < 0 || static_cast<size_t>(index) >= chain.size()) return;
+    const Activation* a = chain[chain.size() - 1 - static_cast<size_t>(index)];
+    transport_.frame(index, takeSnapshot(a->scope, a));
 }
 
 void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line) {
@@ -91,11 +98,37 @@ void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activ
     const bool atBreakpoint = breakpoints_.count(line) != 0;
     if (debugMode_ == u"run" && !atBreakpoint) return;
     if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return;
-    send().paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
+    Transport& transport = send();
+    pausedActivation_ = activation;
+    pausedScope_ = scope;
+    // The chain of calls, from the main program down; each caller is at the line of its call.
+    std::vector<StackFrame> frames;
+    int at = line;
+    for (const Activation* a = activation; a; a = a->caller) {
+        frames.push_back({a->scope ? a->scope->name : std::u16string(), at, a->serial});
+        at = a->call ? a->call->start.linePosition : -1;
+    }
+    if (frames.empty()) frames.push_back({scope ? scope->name : std::u16string(), line, 0});
+    std::reverse(frames.begin(), frames.end());
+    if (sendStack_) transport.stack(frames);
+    transport.paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
     waitForResume();
+    pausedActivation_ = nullptr;
+    pausedScope_ = nullptr;
 }
 
 void WorkerSession::intercept(AST* node, const Activation* activation, int depth, std::optional<int> line) {
+    if (trace_ && !trace_->full()) {
+        takeCondition();
+        trace_->offer(node, activation, line);
+        // A long loop sends its rows in batches, each riding on a condition report (every pass of
+        // a loop tests one), rather than one message per statement.
+        if (pageCondition_.fresh && (trace_->pendingRows() >= 250 || trace_->full())) send();
+    } else if (trace_ && trace_->hasPending() && pageCondition_.fresh) {
+        send();
+    }
+    if (trace_) updateArmed();
+    if (!config_.debugger) return;
     if (!line && !mayPauseOnVisit(node->kind)) return;
     const int l = line ? *line : node->start.linePosition;
     if (l < 0) return;
@@ -108,28 +141,36 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
     dataHeadingWritten_ = false;
+    sendStack_ = message.stack;
     latch_ = {};
+    pageCondition_ = {};
+    trace_.reset();
+    if (message.trace) trace_.emplace();
     updateArmed();
 
     RunOptions options;
     options.settings = RunSettings{message.decimalDigits};
     options.interceptStatementsOnly = true;
     options.interceptArmed = &armed_;
-    if (config_.conditions)
+    if (config_.conditions || trace_)
         options.conditions = &latch_;
     options.beforeRun = [this](int headerLine, SymbolScope& root) {
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
+        if (trace_) trace_->start(programScope_);
         if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
     };
     // Without debugging and breakpoints at the start, nothing can pause the run before it waits
     // for input: the page's messages (new breakpoints among them) are read only while waiting.
-    const bool mayPause = message.debug || !message.breakpoints.empty();
+    const bool mayPause = message.debug || !message.breakpoints.empty() || message.trace;
     if (!mayPause) options.runWithoutInput = config_.runWithoutWaiting;
-    if (config_.debugger)
+    if (config_.debugger || trace_)
         options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
             intercept(node, activation, depth, line);
         };
-    options.writeLayout = [this](const std::u16string& text, bool endsLine) { send().write(text, endsLine, u""); };
+    options.writeLayout = [this](const std::u16string& text, bool endsLine) {
+        if (trace_) trace_->output(text, endsLine);
+        send().write(text, endsLine, u"");
+    };
     options.read = [this](AST* target) {
         send().read(u"read", target->start.linePosition, nullptr);
         return waitForInput();
@@ -155,7 +196,17 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         for (const auto& [name, value] : rows) send().write(name + u" = " + value, true, u"results");
     };
 
+    // However the run ends, the trace closes its last row (the run's activations are gone then).
+    struct TraceEnd {
+        WorkerSession& session;
+        ~TraceEnd() {
+            if (!session.trace_) return;
+            session.takeCondition();
+            session.trace_->finish();
+        }
+    };
     try {
+        TraceEnd traceEnd{*this};
         execute(message.code, message.mode, std::move(options), randomSeed);
     } catch (const KUVError& e) {
         if (e.plain)

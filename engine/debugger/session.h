@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "debugger/trace.h"
 #include "interpreter/interpreter.h"
 #include "text/language_mode.h"
 
@@ -48,8 +49,12 @@ struct InputMessage {
 struct BreakpointsMessage {
     std::vector<int> lines;
 };
+// While paused: the variables of one activation of the call stack (0: the main program).
+struct FrameMessage {
+    int index = 0;
+};
 struct IgnoredMessage {};
-using IncomingMessage = std::variant<ResumeMessage, InputMessage, BreakpointsMessage, IgnoredMessage>;
+using IncomingMessage = std::variant<ResumeMessage, InputMessage, BreakpointsMessage, FrameMessage, IgnoredMessage>;
 
 struct RunMessage {
     std::u16string code;
@@ -57,6 +62,15 @@ struct RunMessage {
     bool debug = false;
     std::vector<int> breakpoints;
     std::optional<int> decimalDigits;  // nullopt: "auto"
+    bool trace = false;                // record the trace table
+    bool stack = false;                // send the call stack with every pause
+};
+
+// One activation of a paused run's call stack.
+struct StackFrame {
+    std::u16string name;  // the scope's name
+    int line = -1;        // where it is: the pause's line, or the line of the call it made
+    uint64_t id = 0;      // the activation's number in the run (0: the main program)
 };
 
 // The worker's messages to the page, and its way of waiting for the next message.
@@ -76,6 +90,13 @@ public:
     virtual void error(const std::u16string& message, std::optional<int> line, std::optional<int> column) = 0;
     // Blocks until the next message from the page arrives.
     virtual IncomingMessage nextMessage() = 0;
+
+    // Additions a transport may ignore. The call stack of the pause that follows (from the main
+    // program to the current activation); a batch of the trace table, carried by the next
+    // message; the answer to a FrameMessage.
+    virtual void stack(const std::vector<StackFrame>& frames) {}
+    virtual void trace(const TraceBatch& batch) {}
+    virtual void frame(int index, const Snapshot& snapshot) {}
 };
 
 struct SessionConfig {
@@ -96,19 +117,37 @@ public:
     // Applies a message that arrives while nothing waits for it (between steps).
     void handle(const IncomingMessage& message);
 
+    // The trace table of a run started with `trace` (null otherwise).
+    const TraceRecorder* traceRecorder() const { return trace_ ? &*trace_ : nullptr; }
+
 private:
     void intercept(AST* node, const Activation* activation, int depth, std::optional<int> line);
     void pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line);
     std::u16string waitForInput();
     void waitForResume();
 
-    void updateArmed() { armed_ = debugMode_ != u"run" || !breakpoints_.empty(); }
-    // The transport, for a message to the page: the latest condition not yet sent goes first.
-    // (Only the latest matters to the page, which shows the last condition.)
+    void updateArmed() {
+        // A trace records until its last batch has gone out, even when nothing can pause.
+        armed_ = debugMode_ != u"run" || !breakpoints_.empty() || (trace_ && (!trace_->full() || trace_->hasPending()));
+    }
+    void answerFrame(int index);
+    // Takes the latest condition from the interpreter's latch: for the trace at once, for the
+    // page with the next message.
+    void takeCondition() {
+        if (!latch_.fresh) return;
+        latch_.fresh = false;
+        if (trace_) trace_->condition(latch_.value);
+        if (config_.conditions) pageCondition_ = {latch_.line, latch_.value, true};
+    }
+    // The transport, for a message to the page: the latest condition not yet sent goes first,
+    // and the trace recorded since the last message rides on the first of them.
+    // (Only the latest condition matters to the page, which shows the last condition.)
     Transport& send() {
-        if (latch_.fresh) {
-            latch_.fresh = false;
-            transport_.condition(latch_.line, latch_.value);
+        takeCondition();
+        if (trace_ && trace_->hasPending()) transport_.trace(trace_->takePending());
+        if (pageCondition_.fresh) {
+            pageCondition_.fresh = false;
+            transport_.condition(pageCondition_.line, pageCondition_.value);
         }
         return transport_;
     }
@@ -116,11 +155,17 @@ private:
     Transport& transport_;
     SessionConfig config_;
     ConditionLatch latch_;
+    ConditionLatch pageCondition_;  // taken from the latch, not yet sent
+    std::optional<TraceRecorder> trace_;
+    // The pause being shown, for the page's FrameMessage requests.
+    const Activation* pausedActivation_ = nullptr;
+    const SymbolScope* pausedScope_ = nullptr;
     bool armed_ = false;
     std::u16string debugMode_ = u"run";
     int stepOverDepth_ = -1;
     std::set<int> breakpoints_;
     bool dataHeadingWritten_ = false;
+    bool sendStack_ = false;
     SymbolScope* programScope_ = nullptr;
 };
 

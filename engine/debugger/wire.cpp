@@ -117,7 +117,7 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
     std::u16string_view rest;
     if (!splitFields(encoded, 1, fields, rest)) return decoded;
     const std::u16string_view type = fields[0];
-    if (type == u"run") {
+    if (type == u"run" || type.starts_with(u"run+")) {
         if (!splitFields(rest, 4, fields, rest)) return decoded;
         RunMessage run;
         run.mode = fields[0] == u"pseudo" ? LanguageMode::pseudo : LanguageMode::glossa;
@@ -125,6 +125,13 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         if (fields[2] != u"auto") run.decimalDigits = parseInt(fields[2]).value_or(-1);  // -1: refused by the run
         run.breakpoints = parseLines(fields[3]);
         run.code = std::u16string(rest);
+        for (std::u16string_view options = type.substr(3); !options.empty();) {
+            options.remove_prefix(1);  // "+"
+            const std::u16string_view option = options.substr(0, options.find(u'+'));
+            if (option == u"trace") run.trace = true;
+            if (option == u"stack") run.stack = true;
+            options.remove_prefix(option.size());
+        }
         decoded.run = std::move(run);
     } else if (type == u"resume") {
         if (!splitFields(rest, 1, fields, rest)) return decoded;
@@ -136,6 +143,8 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         decoded.message = InputMessage{std::u16string(rest)};
     } else if (type == u"breakpoints") {
         decoded.message = BreakpointsMessage{parseLines(rest)};
+    } else if (type == u"frame") {
+        if (auto index = parseInt(rest)) decoded.message = FrameMessage{*index};
     }
     return decoded;
 }
@@ -186,6 +195,81 @@ std::u16string snapshotJson(const Snapshot& snapshot) {
     return out;
 }
 
+std::u16string stackJson(const std::vector<StackFrame>& frames) {
+    std::u16string out = u"[";
+    for (const StackFrame& f : frames) {
+        if (out.size() > 1) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"name");
+        appendString(out, f.name);
+        appendKey(out, u"line");
+        appendInt(out, f.line);
+        appendKey(out, u"id");
+        appendInt(out, static_cast<int64_t>(f.id));
+        out.push_back(u'}');
+    }
+    out.push_back(u']');
+    return out;
+}
+
+std::u16string traceJson(const TraceBatch& batch) {
+    std::u16string out = u"{";
+    appendKey(out, u"columns");
+    out.push_back(u'[');
+    for (size_t i = 0; i < batch.columns.size(); ++i) {
+        if (i) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"name");
+        appendString(out, batch.columns[i].name);
+        appendKey(out, u"order");
+        out.push_back(u'[');
+        for (size_t k = 0; k < batch.columns[i].order.size(); ++k) {
+            if (k) out.push_back(u',');
+            appendInt(out, batch.columns[i].order[k]);
+        }
+        out += u"]}";
+    }
+    out.push_back(u']');
+    appendKey(out, u"rows");
+    out.push_back(u'[');
+    for (size_t i = 0; i < batch.rows.size(); ++i) {
+        const TraceRow& row = batch.rows[i];
+        if (i) out.push_back(u',');
+        out.push_back(u'{');
+        appendKey(out, u"line");
+        appendInt(out, row.line);
+        if (!row.cells.empty()) {
+            appendKey(out, u"cells");
+            out.push_back(u'[');
+            for (size_t k = 0; k < row.cells.size(); ++k) {
+                if (k) out.push_back(u',');
+                out.push_back(u'[');
+                appendInt(out, row.cells[k].first);
+                out.push_back(u',');
+                appendString(out, row.cells[k].second);
+                out.push_back(u']');
+            }
+            out.push_back(u']');
+        }
+        if (row.condition) {
+            appendKey(out, u"condition");
+            appendString(out, *row.condition ? kTrueText : kFalseText);
+        }
+        if (!row.output.empty()) {
+            appendKey(out, u"output");
+            appendString(out, row.output);
+        }
+        out.push_back(u'}');
+    }
+    out.push_back(u']');
+    if (batch.full) {
+        appendKey(out, u"full");
+        appendBool(out, true);
+    }
+    out.push_back(u'}');
+    return out;
+}
+
 void JsonTransport::write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) {
     std::u16string out = begin(u"write");
     appendKey(out, u"text");
@@ -198,8 +282,7 @@ void JsonTransport::write(const std::u16string& text, std::optional<bool> newlin
         appendKey(out, u"group");
         appendString(out, group);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::read(std::u16string_view kind, int line, const std::u16string* name) {
@@ -212,8 +295,7 @@ void JsonTransport::read(std::u16string_view kind, int line, const std::u16strin
         appendKey(out, u"name");
         appendString(out, *name);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot& snapshot) {
@@ -226,8 +308,7 @@ void JsonTransport::paused(int line, int depth, bool breakpoint, const Snapshot&
     appendBool(out, breakpoint);
     appendKey(out, u"snapshot");
     out += snapshotJson(snapshot);
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 void JsonTransport::condition(int line, bool value) {
@@ -236,11 +317,33 @@ void JsonTransport::condition(int line, bool value) {
     appendInt(out, line);
     appendKey(out, u"value");
     appendString(out, value ? kTrueText : kFalseText);
+    finish(out);
+}
+
+void JsonTransport::done() {
+    std::u16string out = begin(u"done");
+    finish(out);
+}
+
+void JsonTransport::finish(std::u16string& out) {
+    out += extra_;
+    extra_.clear();
     out.push_back(u'}');
     post(out);
 }
 
-void JsonTransport::done() { post(begin(u"done") + u"}"); }
+void JsonTransport::stack(const std::vector<StackFrame>& frames) { extra_ += u",\"stack\":" + stackJson(frames); }
+
+void JsonTransport::trace(const TraceBatch& batch) { extra_ += u",\"trace\":" + traceJson(batch); }
+
+void JsonTransport::frame(int index, const Snapshot& snapshot) {
+    std::u16string out = begin(u"frame");
+    appendKey(out, u"index");
+    appendInt(out, index);
+    appendKey(out, u"snapshot");
+    out += snapshotJson(snapshot);
+    finish(out);
+}
 
 void JsonTransport::error(const std::u16string& message, std::optional<int> line, std::optional<int> column) {
     std::u16string out = begin(u"error");
@@ -254,8 +357,7 @@ void JsonTransport::error(const std::u16string& message, std::optional<int> line
         appendKey(out, u"column");
         appendInt(out, *column);
     }
-    out.push_back(u'}');
-    post(out);
+    finish(out);
 }
 
 IncomingMessage JsonTransport::nextMessage() {

@@ -214,7 +214,11 @@ private:
 // activation comes back however the body ends.
 class Interpreter::ActivationGuard {
 public:
-    ActivationGuard(Interpreter& interpreter, Activation* next) : interpreter_(interpreter), saved_(interpreter.current_) {
+    ActivationGuard(Interpreter& interpreter, Activation* next, const AST* call = nullptr)
+        : interpreter_(interpreter), saved_(interpreter.current_) {
+        next->caller = saved_;
+        next->call = call;
+        next->serial = interpreter_.activations_++;
         interpreter_.setCurrent(next);
         ++interpreter_.debugDepth_;
     }
@@ -1029,7 +1033,7 @@ void Interpreter::callProcedure(ProcedureCallAST* call, const Callee& callee, Va
     activation.declaration = decl;
     activation.slots = {frame.base(), frame.count()};
     Value* slots = frame.base();
-    ActivationGuard guard(*this, &activation);
+    ActivationGuard guard(*this, &activation, call);
     debugCheckpoint(decl);
     const size_t n = std::min(argCount, callee.parameterSlots.size());
     for (size_t i = 0; i < n; ++i)
@@ -1106,7 +1110,7 @@ Value Interpreter::callUserFunction(FunctionCallAST* call, const Callee& callee,
     activation.declaration = decl;
     activation.slots = {frame.base(), frame.count()};
     {
-        ActivationGuard guard(*this, &activation);
+        ActivationGuard guard(*this, &activation, call);
         debugCheckpoint(decl);
         const size_t n = std::min(argCount, callee.parameterSlots.size());
         for (size_t i = 0; i < n; ++i) frame.base()[callee.parameterSlots[i]] = std::move(args[i]);
@@ -1578,7 +1582,7 @@ private:
             {
                 // No interceptor: the header and closing checkpoints and the declarations' offers
                 // are no-ops here.
-                ActivationGuard guard(in, &activation);
+                ActivationGuard guard(in, &activation, call);
                 in.runBody(callee, decl->statementList);
             }
             if (activation.returnValue.isNone()) [[unlikely]]
@@ -1965,7 +1969,7 @@ private:
             activation.slots = {slots, frame.count()};
             // No interceptor: the header and closing checkpoints and the declarations' offers
             // are no-ops here.
-            ActivationGuard guard(in, &activation);
+            ActivationGuard guard(in, &activation, call);
             in.runBody(callee, decl->statementList);
             // Write-back, from the last parameter to the first.
             for (size_t k = bound; k-- > 0;) {

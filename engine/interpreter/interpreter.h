@@ -43,6 +43,11 @@ struct Activation {
     AST* declaration = nullptr;    // ProgramAST, ProcedureDeclarationAST or FunctionDeclarationAST
     std::span<Value> slots;        // one per scope->variables(), in declaration order
     Value returnValue;             // functions: set by assigning the function's name
+    // The chain of calls, for a debugger that shows it: the activation that made this call (none
+    // for the main program), the call's node, and a number unique in the run (0: the main program).
+    const Activation* caller = nullptr;
+    const AST* call = nullptr;
+    uint64_t serial = 0;
 
     // The value of a variable or constant declared in this activation's scope (none when it has
     // no value yet).
@@ -342,6 +347,7 @@ private:
     const KUVType* numClass_ = nullptr;  // the class of the number last delivered
     int debugDepth_ = 0;
     int callDepth_ = 0;
+    uint64_t activations_ = 0;  // activations entered so far
     bool intercepting_ = false;
     bool compiledMode_ = false;
     std::unique_ptr<Compiled> compiled_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "core/error.h"
 #include "core/folding.h"
@@ -40,7 +41,8 @@ Encoding chooseEncoding(std::string_view bytes) {
     return Encoding::utf8;
 }
 
-std::u16string decodeUtf8Strict(std::string_view bytes) {
+// Absent when the bytes are not valid UTF-8.
+std::optional<std::u16string> decodeUtf8Strict(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
     const size_t n = bytes.size();
@@ -64,18 +66,18 @@ std::u16string decodeUtf8Strict(std::string_view bytes) {
             cp = c & 0x07;
             len = 4;
         } else {
-            fail(kUnknownEncodingMessage);
+            return std::nullopt;
         }
-        if (i + len > n) fail(kUnknownEncodingMessage);
+        if (i + len > n) return std::nullopt;
         for (size_t k = 1; k < len; ++k) {
             const uint8_t b = byteAt(bytes, i + k);
-            if ((b & 0xC0) != 0x80) fail(kUnknownEncodingMessage);
+            if ((b & 0xC0) != 0x80) return std::nullopt;
             cp = (cp << 6) | (b & 0x3F);
         }
         // overlong forms, surrogates and code points past U+10FFFF
         if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
-            fail(kUnknownEncodingMessage);
+            return std::nullopt;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -88,8 +90,9 @@ std::u16string decodeUtf8Strict(std::string_view bytes) {
     return out;
 }
 
-std::u16string decodeUtf16Strict(std::string_view bytes, bool littleEndian) {
-    if (bytes.size() % 2 != 0) fail(kUnknownEncodingMessage);
+// Absent when the bytes are not valid UTF-16 (odd length, unpaired surrogates).
+std::optional<std::u16string> decodeUtf16Strict(std::string_view bytes, bool littleEndian) {
+    if (bytes.size() % 2 != 0) return std::nullopt;
     std::u16string out(bytes.size() / 2, u'\0');
     for (size_t k = 0; k < out.size(); ++k) {
         const uint8_t a = byteAt(bytes, 2 * k), b = byteAt(bytes, 2 * k + 1);
@@ -99,11 +102,35 @@ std::u16string decodeUtf16Strict(std::string_view bytes, bool littleEndian) {
     for (size_t k = 0; k < out.size(); ++k) {
         const char16_t c = out[k];
         if (c >= 0xD800 && c <= 0xDBFF) {
-            if (k + 1 >= out.size() || out[k + 1] < 0xDC00 || out[k + 1] > 0xDFFF) fail(kUnknownEncodingMessage);
+            if (k + 1 >= out.size() || out[k + 1] < 0xDC00 || out[k + 1] > 0xDFFF) return std::nullopt;
             ++k;
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
-            fail(kUnknownEncodingMessage);
+            return std::nullopt;
         }
+    }
+    return out;
+}
+
+// Windows-1253 from 0x80 on; 0 marks the bytes the code page leaves undefined.
+constexpr char16_t kWindows1253High[128] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0,      0x2030, 0,      0x2039, 0,      0,      0,      0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0,      0x2122, 0,      0x203A, 0,      0,      0,      0,
+    0x00A0, 0x0385, 0x0386, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7, 0x00A8, 0x00A9, 0,      0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x2015,
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x0384, 0x00B5, 0x00B6, 0x00B7, 0x0388, 0x0389, 0x038A, 0x00BB, 0x038C, 0x00BD, 0x038E, 0x038F,
+    0x0390, 0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398, 0x0399, 0x039A, 0x039B, 0x039C, 0x039D, 0x039E, 0x039F,
+    0x03A0, 0x03A1, 0,      0x03A3, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8, 0x03A9, 0x03AA, 0x03AB, 0x03AC, 0x03AD, 0x03AE, 0x03AF,
+    0x03B0, 0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03B8, 0x03B9, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF,
+    0x03C0, 0x03C1, 0x03C2, 0x03C3, 0x03C4, 0x03C5, 0x03C6, 0x03C7, 0x03C8, 0x03C9, 0x03CA, 0x03CB, 0x03CC, 0x03CD, 0x03CE, 0,
+};
+
+// Absent when a byte is undefined in the code page.
+std::optional<std::u16string> decodeWindows1253(std::string_view bytes) {
+    std::u16string out(bytes.size(), u'\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const uint8_t b = byteAt(bytes, i);
+        const char16_t c = b < 0x80 ? char16_t{b} : kWindows1253High[b - 0x80];
+        if (c == 0 && b != 0) return std::nullopt;
+        out[i] = c;
     }
     return out;
 }
@@ -188,13 +215,22 @@ bool asciiEqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
 
 }  // namespace
 
-std::u16string decodeSource(std::string_view bytes) {
-    std::u16string text;
+std::u16string decodeSource(std::string_view bytes, bool* windows1253) {
+    if (windows1253) *windows1253 = false;
+    const bool hasByteOrderMark = bytes.size() >= 2 && ((byteAt(bytes, 0) == 0xFF && byteAt(bytes, 1) == 0xFE) ||
+                                                       (byteAt(bytes, 0) == 0xFE && byteAt(bytes, 1) == 0xFF));
+    std::optional<std::u16string> decoded;
     switch (chooseEncoding(bytes)) {
-        case Encoding::utf16le: text = decodeUtf16Strict(bytes, true); break;
-        case Encoding::utf16be: text = decodeUtf16Strict(bytes, false); break;
-        case Encoding::utf8: text = decodeUtf8Strict(bytes); break;
+        case Encoding::utf16le: decoded = decodeUtf16Strict(bytes, true); break;
+        case Encoding::utf16be: decoded = decodeUtf16Strict(bytes, false); break;
+        case Encoding::utf8: decoded = decodeUtf8Strict(bytes); break;
     }
+    if (!decoded && !hasByteOrderMark) {
+        decoded = decodeWindows1253(bytes);
+        if (decoded && windows1253) *windows1253 = true;
+    }
+    if (!decoded) fail(kUnknownEncodingMessage);
+    std::u16string text = std::move(*decoded);
     // The encoding's own byte-order mark, and a second one a careless converter left behind.
     size_t marks = 0;
     while (marks < 2 && marks < text.size() && text[marks] == u'\uFEFF') ++marks;
@@ -312,8 +348,10 @@ std::string encodeSource(std::u16string_view fileText) {
 
 OpenedSource openSource(std::string_view bytes, std::u16string_view fileName, std::optional<LanguageMode> forcedMode) {
     if (bytes.size() > kMaxSourceFileBytes) fail(kFileTooLargeMessage);
-    SourceAndInput parts = splitSourceAndInput(decodeSource(bytes));
+    bool windows1253 = false;
+    SourceAndInput parts = splitSourceAndInput(decodeSource(bytes, &windows1253));
     OpenedSource opened;
+    opened.windows1253 = windows1253;
     opened.mode = forcedMode ? *forcedMode : sourceMode(fileName, parts.code);
     opened.code = std::move(parts.code);
     opened.input = std::move(parts.input);

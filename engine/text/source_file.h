@@ -37,8 +37,11 @@ inline constexpr std::u16string_view kBadFileNameMessage =
 // The file's text with every line end as LF. UTF-16 with a byte-order mark (either order), UTF-16
 // without one when most of its first byte pairs look like it, otherwise UTF-8; decoding is strict
 // and a leading byte-order mark (and a second one just after it) is dropped.
-// Throws KUVError(kUnknownEncodingMessage) when the bytes are not valid in the chosen encoding.
-std::u16string decodeSource(std::string_view bytes);
+// Files of older Windows tools are often in the Greek 8-bit code page: when a file without a
+// byte-order mark is not valid in the chosen encoding but every byte is defined in Windows-1253,
+// it is read as Windows-1253 and *windows1253 (when given) is set.
+// Throws KUVError(kUnknownEncodingMessage) when the bytes are neither.
+std::u16string decodeSource(std::string_view bytes, bool* windows1253 = nullptr);
 
 // The language of a file, from the extension of `fileName` (".kuv" ΓΛΩΣΣΑ, ".psg" Ψευδογλώσσα;
 // only the last path component counts) and from the first word of the program's first line that
@@ -79,6 +82,7 @@ struct OpenedSource {
     std::u16string input;  // input data carried by the file
     bool hasInput = false;
     LanguageMode mode = LanguageMode::glossa;
+    bool windows1253 = false;  // the bytes were read as Windows-1253 (see decodeSource)
 };
 
 // Everything Open does with a file's bytes once they are read: the size check, decoding,

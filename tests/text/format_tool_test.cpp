@@ -58,10 +58,13 @@ const std::string kFormatted = "ΠΡΟΓΡΑΜΜΑ α\nΑΡΧΗ\n  ΑΝ x > 1 Τ
 TEST_F(FormatToolTest, PrintsFormattedFilesWithTheirInputData) {
     write("a.kuv", kFlat + "\n!ArxeioEisodou\n5\n\n7");
     write("b.txt", "Αλγόριθμος β\nΑν x τότε\nx ← 1\nΤέλος_αν\nΤέλος β");
-    EXPECT_EQ(run(path("a.kuv") + " " + path("b.txt")), 0);
+    // «Αλγόριθμος γ», «Τέλος γ» in the Greek Windows code page, as older Windows tools saved it
+    write("c.txt", "\xC1\xEB\xE3\xFC\xF1\xE9\xE8\xEC\xEF\xF2 \xE3\r\n\xD4\xDD\xEB\xEF\xF2 \xE3");
+    EXPECT_EQ(run(path("a.kuv") + " " + path("b.txt") + " " + path("c.txt")), 0);
     EXPECT_EQ(out_, "ΠΡΟΓΡΑΜΜΑ α\nΑΡΧΗ\n  ΑΝ x > 1 ΤΟΤΕ\n    ΓΡΑΨΕ 'α   β', x\n  ΤΕΛΟΣ_ΑΝ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
                     "!ArxeioEisodou\n5\n\n7\n"
-                    "Αλγόριθμος β\n  Αν x τότε\n    x ← 1\n  Τέλος_αν\nΤέλος β\n");
+                    "Αλγόριθμος β\n  Αν x τότε\n    x ← 1\n  Τέλος_αν\nΤέλος β\n"
+                    "Αλγόριθμος γ\nΤέλος γ\n");
     EXPECT_EQ(err_, "");
 }
 
@@ -96,7 +99,8 @@ TEST_F(FormatToolTest, LeavesInconsistentNestingAloneWithANotice) {
 }
 
 TEST_F(FormatToolTest, ReportsFilesItCannotOpen) {
-    write("latin1.kuv", "ΠΡΟΓΡΑΜΜΑ\n" + std::string("caf\xE9"));
+    // 0xFF is defined neither in UTF-8 nor in the Greek Windows code page.
+    write("latin1.kuv", "ΠΡΟΓΡΑΜΜΑ\n" + std::string("caf\xE9\xFF"));
     write("unknown.txt", "ΓΡΑΨΕ 1");
     std::string big = "ΠΡΟΓΡΑΜΜΑ α\n!";
     big.resize(kMaxSourceFileBytes + 1, 'x');

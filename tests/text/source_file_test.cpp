@@ -68,17 +68,24 @@ const DecodeCase kDecodeCases[] = {
     {"Utf16WithSecondBom", bytesOf({0xFF, 0xFE}) + utf16Bytes(u"\uFEFFx", true), u"x"},
     {"Utf16SurrogatePair", bytesOf({0xFF, 0xFE}) + utf16Bytes(u"\U0001F600", true), u"\U0001F600"},
     {"Empty", "", u""},
-    // ISO 8859-7 «ΠΡΟΓΡΑΜΜΑ Δοκιμή»: Greek bytes above 0x7F that are no UTF-8
-    {"Latin1Greek", bytesOf({0xD0, 0xD1, 0xCF, 0xC3, 0xD1, 0xC1, 0xCC, 0xCC, 0xC1, 0x20, 0xC4, 0xEF, 0xEA, 0xE9,
-                             0xEC, 0xDE}),
-     std::nullopt},
-    {"Latin1Accent", "caf\xE9", std::nullopt},
-    {"OverlongSlash", "\xC0\xAF", std::nullopt},
-    {"OverlongThreeBytes", "\xE0\x80\xAF", std::nullopt},
-    {"EncodedSurrogate", "\xED\xA0\x80", std::nullopt},
-    {"PastLastCodePoint", "\xF4\x90\x80\x80", std::nullopt},
-    {"TruncatedSequence", "ab\xCE", std::nullopt},
-    {"StrayContinuation", "a\x80z", std::nullopt},
+    // Not UTF-8, but every byte is defined in the Greek Windows code page: read in that code page.
+    // «ΠΡΟΓΡΑΜΜΑ Δοκιμή» as older Windows tools saved it
+    {"Windows1253Greek", bytesOf({0xD0, 0xD1, 0xCF, 0xC3, 0xD1, 0xC1, 0xCC, 0xCC, 0xC1, 0x20, 0xC4, 0xEF, 0xEA, 0xE9,
+                                  0xEC, 0xDE, 0x0D, 0x0A, 0xA2, 0xB8, 0xB9, 0xBA, 0xBC, 0xBE, 0xBF, 0xC0, 0xE0, 0xFE}),
+     u"ΠΡΟΓΡΑΜΜΑ Δοκιμή\nΆΈΉΊΌΎΏΐΰώ"},
+    {"Windows1253Punctuation", "'\x93x\x94' \x80\x85\x96\xAB\xBB", u"'\u201Cx\u201D' €…–«»"},
+    // The strict UTF-8 refusals show through: the bytes come back as code-page characters.
+    {"OverlongSlash", "\xC0\xAF", u"ΐ―"},
+    {"EncodedSurrogate", "\xED\xA0\x80", u"ν\u00A0€"},
+    {"TruncatedSequence", "ab\xCE", u"abΞ"},
+    {"StrayContinuation", "a\x80z", u"a€z"},
+    // A byte that is undefined in the code page too: the file is refused.
+    {"UndefinedIn1253", "caf\xE9 \xD2", std::nullopt},
+    {"Undefined0x81", "\x81", std::nullopt},
+    {"UndefinedFF", "ab\xFF", std::nullopt},
+    {"OverlongThreeBytesAndUndefined", "\xE0\x80\xAF\xAA", std::nullopt},
+    {"PastLastCodePointAndUndefined", "\xF4\x90\x80\x80\x9F", std::nullopt},
+    // With a byte-order mark the encoding is certain: no code-page guess.
     {"Utf16OddLength", bytesOf({0xFF, 0xFE, 0x41, 0x00, 0x42}), std::nullopt},
     {"Utf16LoneHighSurrogate", bytesOf({0xFF, 0xFE}) + utf16Bytes(u"a", true) + bytesOf({0x3D, 0xD8, 0x41, 0x00}),
      std::nullopt},
@@ -98,6 +105,20 @@ TEST_P(DecodeSourceTest, DecodesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Files, DecodeSourceTest, ::testing::ValuesIn(kDecodeCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecodeSource, SaysWhenItReadTheWindowsCodePage) {
+    bool windows1253 = true;
+    EXPECT_EQ(decodeSource("ΠΡΟΓΡΑΜΜΑ α", &windows1253), u"ΠΡΟΓΡΑΜΜΑ α");
+    EXPECT_FALSE(windows1253);
+    EXPECT_EQ(decodeSource("\xE1\xE2\r\n", &windows1253), u"αβ\n");
+    EXPECT_TRUE(windows1253);
+    // Opening takes the mode from the decoded header and passes the flag on.
+    const OpenedSource opened = openSource("\xC1\xEB\xE3\xFC\xF1\xE9\xE8\xEC\xEF\xF2 \xE1", u"x.txt");
+    EXPECT_EQ(opened.code, u"Αλγόριθμος α");
+    EXPECT_EQ(opened.mode, LanguageMode::pseudo);
+    EXPECT_TRUE(opened.windows1253);
+    EXPECT_FALSE(openSource("ΠΡΟΓΡΑΜΜΑ α", u"x.txt").windows1253);
+}
 
 TEST(DecodeSource, HeuristicNeedsEnoughEvenBytes) {
     // Seven bytes of ASCII-looking UTF-16 are read as UTF-8 (and NULs are text there).
@@ -288,7 +309,7 @@ TEST(OpenSource, TwoMegabytesAreTheLimit) {
 }
 
 TEST(OpenSource, ReportsEncodingAndLanguageAndHonoursAForcedMode) {
-    EXPECT_EQ(thrownMessage([&] { openSource("caf\xE9", u"x.kuv"); }), kEncodingMessage);
+    EXPECT_EQ(thrownMessage([&] { openSource("caf\xE9\xFF", u"x.kuv"); }), kEncodingMessage);
     EXPECT_EQ(thrownMessage([&] { openSource("ΓΡΑΨΕ 1", u"x.txt"); }),
               "Δεν αναγνωρίστηκε η γλώσσα. Επίλεξε αρχείο .kuv για ΓΛΩΣΣΑ ή .psg για Ψευδογλώσσα.");
     const OpenedSource forced = openSource("ΑΛΓΟΡΙΘΜΟΣ α\n!ArxeioEisodou\n3", u"x.kuv", LanguageMode::pseudo);
