@@ -1,7 +1,7 @@
 // libFuzzer target: any text given to the worker's message decoder (the input's bytes taken as
 // UTF-16 code units, lone surrogates included). The decoder refuses it or yields a well-formed
-// message: a known resume mode, breakpoint lines that can be lines, and fields that survive
-// being encoded again and decoded a second time.
+// message: a known resume mode, breakpoint lines and frame indexes that are not negative, and
+// fields that survive being encoded again and decoded a second time.
 //
 //     fuzz_wire -max_len=4096 CORPUS_DIR
 #include <cstddef>
@@ -40,7 +40,8 @@ void checkLines(const std::vector<int>& lines) {
 std::u16string encode(const kuv::DecodedMessage& m) {
     if (m.run) {
         const kuv::RunMessage& run = *m.run;
-        return u"run\n" + std::u16string(run.mode == kuv::LanguageMode::pseudo ? u"pseudo" : u"glossa") + u"\n" +
+        return u"run" + std::u16string(run.trace ? u"+trace" : u"") + (run.stack ? u"+stack" : u"") + u"\n" +
+               std::u16string(run.mode == kuv::LanguageMode::pseudo ? u"pseudo" : u"glossa") + u"\n" +
                (run.debug ? u"1" : u"0") + u"\n" + (run.decimalDigits ? number(*run.decimalDigits) : u"auto") + u"\n" +
                lineList(run.breakpoints) + u"\n" + run.code;
     }
@@ -49,6 +50,7 @@ std::u16string encode(const kuv::DecodedMessage& m) {
     if (const auto* input = std::get_if<kuv::InputMessage>(&m.message)) return u"input\n" + input->value;
     if (const auto* breakpoints = std::get_if<kuv::BreakpointsMessage>(&m.message))
         return u"breakpoints\n" + lineList(breakpoints->lines);
+    if (const auto* frame = std::get_if<kuv::FrameMessage>(&m.message)) return u"frame\n" + number(frame->index);
     return u"";
 }
 
@@ -56,7 +58,8 @@ bool same(const kuv::DecodedMessage& a, const kuv::DecodedMessage& b) {
     if (a.run.has_value() != b.run.has_value() || a.message.index() != b.message.index()) return false;
     if (a.run) {
         return a.run->code == b.run->code && a.run->mode == b.run->mode && a.run->debug == b.run->debug &&
-               a.run->breakpoints == b.run->breakpoints && a.run->decimalDigits == b.run->decimalDigits;
+               a.run->breakpoints == b.run->breakpoints && a.run->decimalDigits == b.run->decimalDigits &&
+               a.run->trace == b.run->trace && a.run->stack == b.run->stack;
     }
     if (const auto* r = std::get_if<kuv::ResumeMessage>(&a.message)) {
         const auto& s = std::get<kuv::ResumeMessage>(b.message);
@@ -66,6 +69,8 @@ bool same(const kuv::DecodedMessage& a, const kuv::DecodedMessage& b) {
         return i->value == std::get<kuv::InputMessage>(b.message).value;
     if (const auto* l = std::get_if<kuv::BreakpointsMessage>(&a.message))
         return l->lines == std::get<kuv::BreakpointsMessage>(b.message).lines;
+    if (const auto* f = std::get_if<kuv::FrameMessage>(&a.message))
+        return f->index == std::get<kuv::FrameMessage>(b.message).index;
     return true;
 }
 
@@ -86,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(encoded.ends_with(input->value));
     } else if (const auto* breakpoints = std::get_if<kuv::BreakpointsMessage>(&decoded.message)) {
         checkLines(breakpoints->lines);
+    } else if (const auto* frame = std::get_if<kuv::FrameMessage>(&decoded.message)) {
+        check(frame->index >= 0);  // activations are counted from the main program, 0
     } else {
         return 0;  // refused
     }

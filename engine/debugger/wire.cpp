@@ -144,7 +144,7 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
     } else if (type == u"breakpoints") {
         decoded.message = BreakpointsMessage{parseLines(rest)};
     } else if (type == u"frame") {
-        if (auto index = parseInt(rest)) decoded.message = FrameMessage{*index};
+        if (auto index = parseInt(rest); index && *index >= 0) decoded.message = FrameMessage{*index};
     }
     return decoded;
 }

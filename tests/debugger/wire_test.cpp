@@ -122,6 +122,8 @@ TEST(Wire, DecodesTheCompactForm) {
     ASSERT_TRUE(resume);
     EXPECT_EQ(resume->mode, u"over");
     EXPECT_EQ(resume->depth, 3);
+    // No activation has a negative index.
+    EXPECT_TRUE(std::holds_alternative<IgnoredMessage>(decodeMessage(u"frame\n-1").message));
     // A mode the pause rule does not know steps, as a resume without a mode does.
     const DecodedMessage unknownMode = decodeMessage(u"resume\nάλμα\n2");
     ASSERT_TRUE(std::get_if<ResumeMessage>(&unknownMode.message));
