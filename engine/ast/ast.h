@@ -60,31 +60,8 @@ std::u16string_view astKindName(ASTKind kind);
 // kind names such as the debugger's step points.
 std::optional<ASTKind> astKindFromName(std::u16string_view name);
 
-// Groups of kinds, one per abstract base class.
-constexpr bool isBinaryKind(ASTKind k) {
-    switch (k) {
-        case ASTKind::Assignment:
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-        case ASTKind::Exponentiation:
-        case ASTKind::Equals:
-        case ASTKind::NotEquals:
-        case ASTKind::LessThan:
-        case ASTKind::GreaterThan:
-        case ASTKind::LessEquals:
-        case ASTKind::GreaterEquals:
-        case ASTKind::And:
-        case ASTKind::Or:
-            return true;
-        default:
-            return false;
-    }
-}
-// The binary arithmetic operators (+ - * / DIV MOD ^) and the logical ones (ΚΑΙ, Η).
+// Groups of kinds: the binary operators by kind of operation (+ - * / DIV MOD ^; = <> < > <= >=;
+// ΚΑΙ Η), then one group per abstract base class.
 constexpr bool isArithmeticOperatorKind(ASTKind k) {
     switch (k) {
         case ASTKind::Plus:
@@ -99,7 +76,24 @@ constexpr bool isArithmeticOperatorKind(ASTKind k) {
             return false;
     }
 }
+constexpr bool isComparisonOperatorKind(ASTKind k) {
+    switch (k) {
+        case ASTKind::Equals:
+        case ASTKind::NotEquals:
+        case ASTKind::LessThan:
+        case ASTKind::GreaterThan:
+        case ASTKind::LessEquals:
+        case ASTKind::GreaterEquals:
+            return true;
+        default:
+            return false;
+    }
+}
 constexpr bool isLogicalOperatorKind(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
+constexpr bool isBinaryKind(ASTKind k) {
+    return k == ASTKind::Assignment || isArithmeticOperatorKind(k) || isComparisonOperatorKind(k) ||
+           isLogicalOperatorKind(k);
+}
 constexpr bool isUnaryKind(ASTKind k) {
     return k == ASTKind::UnaryPlus || k == ASTKind::UnaryMinus || k == ASTKind::Not;
 }

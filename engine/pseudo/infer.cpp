@@ -40,19 +40,7 @@ std::u16string fillName(std::u16string_view pattern, std::u16string_view name) {
 
 bool isArithmetic(ASTKind k) { return isArithmeticOperatorKind(k); }
 
-bool isComparison(ASTKind k) {
-    switch (k) {
-        case ASTKind::Equals:
-        case ASTKind::NotEquals:
-        case ASTKind::GreaterThan:
-        case ASTKind::LessThan:
-        case ASTKind::GreaterEquals:
-        case ASTKind::LessEquals:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isComparison(ASTKind k) { return isComparisonOperatorKind(k); }
 
 // What inference keeps per node: the entry of a name node (also of an array's name inside its
 // access), and the last typing of a composite expression that changed nothing.

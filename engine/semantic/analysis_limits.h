@@ -54,6 +54,18 @@ void forEachBranch(IfAST* first, VisitBranch&& visitBranch, VisitElse&& visitEls
     }
     visitElse(branch->elseStatements);
 }
+// The same for a walker that only visits what a chain holds, in order: each condition and its
+// statements, then the ΑΛΛΙΩΣ part.
+template <class Walker>
+void visitBranches(Walker& walker, IfAST* first) {
+    forEachBranch(
+        first,
+        [&walker](IfAST* branch) {
+            walker.visit(branch->condition);
+            walker.visitAll(branch->statementList);
+        },
+        [&walker](const ASTList& statements) { walker.visitAll(statements); });
+}
 
 // Walks a left-leaning run of operators without a recursion per operator, for a pass whose visit
 // of an operator visits its left operand first. The run's operators are visited from the

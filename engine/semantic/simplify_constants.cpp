@@ -141,13 +141,7 @@ Folded SimplifyConstants::visitBoolean(BooleanAST*) { return Folded::none(); }
 Folded SimplifyConstants::visitAssignment(AssignmentAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitEmpty(EmptyAST*) { return Folded::none(); }
 Folded SimplifyConstants::visitIf(IfAST* node) {
-    forEachBranch(
-        node,
-        [this](IfAST* branch) {
-            visit(branch->condition);
-            visitAll(branch->statementList);
-        },
-        [this](const ASTList& statements) { visitAll(statements); });
+    visitBranches(*this, node);
     return Folded::none();
 }
 Folded SimplifyConstants::visitFor(ForAST* node) { return sequence(node); }

@@ -39,15 +39,7 @@ void SymbolBuilder::visit(AST* node) {
     ASTVisitor::visit(node);
 }
 
-void SymbolBuilder::visitIf(IfAST* node) {
-    forEachBranch(
-        node,
-        [this](IfAST* branch) {
-            visit(branch->condition);
-            visitAll(branch->statementList);
-        },
-        [this](const ASTList& statements) { visitAll(statements); });
-}
+void SymbolBuilder::visitIf(IfAST* node) { visitBranches(*this, node); }
 
 // ---- Program and subprograms --------------------------------------------------------------------
 
