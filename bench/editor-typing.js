@@ -65,9 +65,9 @@ const TIMER = () => {
   let start = 0;
   let handled = 0;
   const channel = new MessageChannel();
-  /** @type {(() => void) | null} */
-  let afterFrame = null;
-  channel.port1.onmessage = () => { afterFrame?.(); afterFrame = null; };
+  /** @type {(() => void)[]} */
+  const afterFrame = [];
+  channel.port1.onmessage = () => afterFrame.shift()?.();
   window.addEventListener('keydown', () => { start = performance.now(); handled = 0; }, true);
   document.addEventListener('input', () => {
     // After the field's own handlers and the microtasks they queued (the highlight refresh).
@@ -82,7 +82,7 @@ const TIMER = () => {
       // message posted from it is handled once the frame has been drawn.
       requestAnimationFrame(() => {
         const frameStart = performance.now();
-        afterFrame = () => times.push(keyWork + performance.now() - frameStart);
+        afterFrame.push(() => times.push(keyWork + performance.now() - frameStart));
         channel.port2.postMessage(0);
       });
     });
@@ -94,7 +94,7 @@ async function typing(browser, url) {
   const page = await openPage(browser, url);
   const text = program(LINES);
   await openFile(page, 'big.kuv', text);
-  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Άνοιξε'));
+  await page.waitForFunction(() => document.getElementById('status').textContent.startsWith('Άνοιξε'), null, { timeout: 120000 });
   const lines = text.split('\n').length;
   // The caret at the start of a statement in the middle of the program.
   await page.evaluate((line) => {
@@ -112,7 +112,7 @@ async function typing(browser, url) {
     await page.keyboard.press('x');
     await page.waitForTimeout(30);
   }
-  await page.waitForFunction((n) => window.kuvKeyTimes.length >= n, KEYS);
+  await page.waitForFunction((n) => window.kuvKeyTimes.length >= n, KEYS, { timeout: 120000 });
   const times = await page.evaluate(() => window.kuvKeyTimes);
   const rows = await page.locator('#code-lines .gutter-row').count();
   if (rows !== lines) throw new Error(`gutter shows ${rows} rows for ${lines} lines`);

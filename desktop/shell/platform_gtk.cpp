@@ -17,6 +17,7 @@ struct State {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   AssetAnswerer answer;
+  std::string scheme;
   bool pageLoaded = false;
 };
 State state;
@@ -74,6 +75,27 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   std::exit(101);
 }
 
+bool hasScheme(const char* uri, const std::string& scheme) {
+  return uri && g_ascii_strncasecmp(uri, scheme.c_str(), scheme.size()) == 0 && uri[scheme.size()] == ':';
+}
+
+// The window shows the page and nothing else, as a browser tab would keep it: an address of
+// another kind (mail, the web) goes to the desktop's own program for it and the page stays, and
+// a request for a new window opens none.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  bool own = hasScheme(uri, state.scheme) || hasScheme(uri, "about") || hasScheme(uri, "blob") || hasScheme(uri, "data");
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  if (!own && webkit_navigation_action_is_user_gesture(action))
+    gtk_show_uri_on_window(GTK_WINDOW(state.window), uri, GDK_CURRENT_TIME, nullptr);
+  return TRUE;
+}
+
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
   if (event == WEBKIT_LOAD_FINISHED) state.pageLoaded = true;
 }
@@ -101,7 +123,8 @@ void startPlatform(const AppConfig& config) {
 
 void registerSchemeHandler(const AppConfig& config, AssetAnswerer answer) {
   state.answer = std::move(answer);
-  std::string scheme(config.scheme);
+  state.scheme = config.scheme;
+  const std::string& scheme = state.scheme;
   webkit_web_context_register_uri_scheme(state.context, scheme.c_str(), answerRequest, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(state.context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
@@ -115,6 +138,7 @@ void createMainWindow(const AppConfig& config) {
   }
   state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(state.window, std::string(config.windowLabel).c_str());
+  gtk_window_set_role(GTK_WINDOW(state.window), std::string(config.windowLabel).c_str());
   gtk_window_set_title(GTK_WINDOW(state.window), std::string(config.title).c_str());
   gtk_window_set_default_size(GTK_WINDOW(state.window), config.width, config.height);
   GdkGeometry limits{};
@@ -126,9 +150,14 @@ void createMainWindow(const AppConfig& config) {
   GtkWidget* view = webkit_web_view_new_with_context(state.context);
   if (!view) throw std::runtime_error("cannot create the web view");
   state.view = WEBKIT_WEB_VIEW(view);
+  // The page draws plain boxes and text: compositing on the graphics card brings it nothing and
+  // costs a few hundred milliseconds of start-up (and some drivers show an empty window).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(state.view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_widget_set_size_request(view, config.minWidth, config.minHeight);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   gtk_container_add(GTK_CONTAINER(state.window), view);
   webkit_web_view_load_uri(state.view, std::string(config.startAddress).c_str());
   gtk_widget_show_all(state.window);

@@ -193,7 +193,10 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     options.results = [this](const std::vector<ResultRow>& rows) {
         if (rows.empty()) return;
         send().write(u"Έξοδος αποτελεσμάτων:", true, u"results");
-        for (const auto& [name, value] : rows) send().write(name + u" = " + value, true, u"results");
+        for (const auto& [name, value] : rows) {
+            if (trace_) trace_->output(name + u" = " + value, true);
+            send().write(name + u" = " + value, true, u"results");
+        }
     };
 
     // However the run ends, the trace closes its last row (the run's activations are gone then).

@@ -52,6 +52,17 @@ bool endsBlock(const AST* node, int line) {
     }
 }
 
+// A Ψευδογλώσσα swap, as its parser writes it: an ΑΝ with the condition ΑΛΗΘΗΣ holding three
+// assignments, all on its own line. It is one statement to the student: one row, no condition.
+bool isSwap(const AST* node) {
+    const auto* swap = node->as<IfAST>();
+    if (!swap || !swap->condition || swap->condition->kind != ASTKind::True || swap->statementList.size() != 3)
+        return false;
+    for (const AST* s : swap->statementList)
+        if (s->kind != ASTKind::Assignment || s->start.linePosition != node->start.linePosition) return false;
+    return true;
+}
+
 bool isLoop(ASTKind kind) { return kind == ASTKind::For || kind == ASTKind::While || kind == ASTKind::Repeat; }
 
 void appendCsvField(std::u16string& out, std::u16string_view text) {
@@ -106,7 +117,8 @@ int64_t TraceRecorder::scopeRank(const SymbolScope* scope) {
 }
 
 void TraceRecorder::enter(const Activation* activation) {
-    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, -1};
+    Frame frame{activation, activation->serial, scopeRank(activation->scope), {}, false, {}, -1};
+    frame.function = activation->declaration && activation->declaration->kind == ASTKind::FunctionDeclaration;
     const SymbolScope* scope = activation->scope;
     int64_t declaration = 0;
     if (scope) {
@@ -138,6 +150,16 @@ int TraceRecorder::scalarColumn(const Frame& frame, const Variable& v) {
     return column;
 }
 
+int TraceRecorder::resultColumn(const Frame& frame) {
+    const SymbolScope* scope = frame.activation->scope;
+    auto key = std::make_tuple(static_cast<const void*>(scope), int64_t{-1}, std::vector<int64_t>{});
+    if (auto it = columnOf_.find(key); it != columnOf_.end()) return it->second;
+    const int column = static_cast<int>(columns_.size());
+    columnOf_[key] = column;
+    columns_.push_back({scope->name, {frame.scopeRank, -1, 0}});
+    return column;
+}
+
 int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys) {
     const SymbolScope* scope = frame.activation->scope;
     auto key = std::make_tuple(static_cast<const void*>(scope), v.declaration, keys);
@@ -161,6 +183,10 @@ int TraceRecorder::elementColumn(const Frame& frame, const Variable& v, const st
 // then remembers the new values.
 void TraceRecorder::diff(Frame& frame, Effects& into) {
     const Activation& activation = *frame.activation;
+    if (frame.function && !sameValue(activation.returnValue, frame.result)) {
+        into.cells.emplace_back(resultColumn(frame), printOrEmpty(activation.returnValue));
+        frame.result = activation.returnValue;
+    }
     for (Variable& v : frame.variables) {
         const Value& now = activation.valueOf(*v.symbol);
         if (!v.array) {
@@ -221,6 +247,7 @@ void TraceRecorder::closeOpen(Effects&& effects) {
         carried_ = {};
     }
     if (openLine_) {
+        if (swapSerial_ != UINT64_MAX) effects.condition.reset();  // the swap's own ΑΛΗΘΗΣ
         emit(*openLine_, std::move(effects));
         openLine_.reset();
     } else {
@@ -245,6 +272,12 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
         return;  // declarations, the program, expressions
     }
     if (at < 0) return;
+    // The assignments inside a swap add to its row.
+    if (!line && swapSerial_ == activation->serial && node->kind == ASTKind::Assignment && openLine_ == at &&
+        swapLeft_ > 0) {
+        --swapLeft_;
+        return;
+    }
 
     const auto indexOf = [this](uint64_t serial) {
         for (size_t k = frames_.size(); k-- > 0;)
@@ -273,6 +306,9 @@ void TraceRecorder::offer(const AST* node, const Activation* activation, std::op
         openLine_ = at;
         frames_.back().lastLine = at;
     }
+    const bool swap = !line && isSwap(node);
+    swapSerial_ = swap ? activation->serial : UINT64_MAX;
+    swapLeft_ = swap ? 3 : 0;
 }
 
 // Back in the activation at `index` after the calls above it ended: what the calls changed here

@@ -35,9 +35,10 @@ struct Activation;
 bool mayPauseOnVisit(ASTKind kind);
 
 struct TraceColumn {
-    std::u16string name;  // "χ", "Α[2]", "Β[1,3]"; a subprogram's variable as "ΥΠΟ.χ"
+    std::u16string name;  // "χ", "Α[2]", "Β[1,3]"; a subprogram's variable as "ΥΠΟ.χ", a function's result as "ΥΠΟ"
     // Columns are shown sorted by this: scope (0 the program, then subprograms as first met),
-    // declaration in its scope, then for array elements the order of their first change.
+    // declaration in its scope (−1: a function's result), then for array elements the order of
+    // their first change.
     std::array<int64_t, 3> order{};
 };
 
@@ -97,6 +98,8 @@ private:
         uint64_t serial;
         int64_t scopeRank;
         std::vector<Variable> variables;
+        bool function = false;  // a function's result gets a column of its own, named after it
+        Value result;
         int lastLine = -1;  // the line of its latest statement (the call, once it calls)
     };
     struct Effects {
@@ -109,6 +112,7 @@ private:
     void enter(const Activation* activation);
     void diff(Frame& frame, Effects& into);
     int scalarColumn(const Frame& frame, const Variable& v);
+    int resultColumn(const Frame& frame);
     int elementColumn(const Frame& frame, const Variable& v, const std::vector<int64_t>& keys);
     int64_t scopeRank(const SymbolScope* scope);
     void closeOpen(Effects&& effects);
@@ -127,6 +131,9 @@ private:
     std::optional<int> openLine_;
     Effects pending_;  // condition and output since the last offer
     Effects carried_;  // effects waiting for the next row
+    // The open row is a swap's (its activation), with that many of its assignments still to come.
+    uint64_t swapSerial_ = UINT64_MAX;
+    int swapLeft_ = 0;
     bool full_ = false;
     bool fullSent_ = false;
     size_t sentColumns_ = 0;

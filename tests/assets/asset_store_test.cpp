@@ -147,6 +147,11 @@ TEST(PageStore, HoldsEveryFileOfThePageFolderExactly) {
     ASSERT_TRUE(bytes.has_value()) << file.path;
     EXPECT_TRUE(*bytes == readFile(it->second)) << file.path << " differs from its source";
   }
+  // The rule for hosting the same files on a web server travels with them.
+  auto rules = serveStored(store, "/.htaccess");
+  ASSERT_TRUE(rules.has_value());
+  EXPECT_NE(rules->bytes.find("max-age=31536000, immutable"), std::string::npos);
+
   auto page = serveStored(store, "/?v=1.0.8");
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->mediaType, "text/html; charset=utf-8");

@@ -14,6 +14,7 @@
 
 #include "core/text.h"
 #include "debugger/session.h"
+#include "debugger/wire.h"
 
 namespace kuv::testing {
 
@@ -97,6 +98,23 @@ public:
     }
 
     int waits = 0;
+};
+
+// The JSON transport of the page's worker with its texts recorded: incoming messages in the
+// compact form worker.js sends, outgoing ones as UTF-8 JSON (readable in failures).
+class RecordingJsonTransport final : public JsonTransport {
+public:
+    std::deque<std::u16string> incoming;
+    std::vector<std::string> posted;
+
+protected:
+    void post(const std::u16string& json) override { posted.push_back(utf16ToUtf8(json)); }
+    std::u16string nextEncoded() override {
+        if (incoming.empty()) throw std::runtime_error("no further message");
+        std::u16string next = incoming.front();
+        incoming.pop_front();
+        return next;
+    }
 };
 
 // Runs `body` on a thread with a large stack: deep recursion under the sanitizers needs more than

@@ -15,20 +15,7 @@
 namespace kuv {
 namespace {
 
-class JsonRecorder final : public JsonTransport {
-public:
-    std::deque<std::u16string> incoming;  // compact forms, as worker.js sends them
-    std::vector<std::string> posted;
-
-protected:
-    void post(const std::u16string& json) override { posted.push_back(utf16ToUtf8(json)); }
-    std::u16string nextEncoded() override {
-        if (incoming.empty()) throw std::runtime_error("no further message");
-        std::u16string next = incoming.front();
-        incoming.pop_front();
-        return next;
-    }
-};
+using JsonRecorder = testing::RecordingJsonTransport;
 
 size_t count(const std::string& text, const std::string& part) {
     size_t n = 0;
@@ -108,18 +95,20 @@ TEST(TraceTable, RowsOfARecursiveFunctionAndItsCaller) {
     const TraceRecorder* trace = session.traceRecorder();
     ASSERT_NE(trace, nullptr);
     EXPECT_EQ(utf16ToUtf8(trace->csv()),
-              "Γραμμή,x,Π.ν,Συνθήκη,Έξοδος\r\n"
-              "5,,,,\r\n"
-              "7,,3,,\r\n"
-              "11,,,ΨΕΥΔΗΣ,\r\n"
-              "14,,,,\r\n"
-              "7,,2,,\r\n"
-              "11,,,ΨΕΥΔΗΣ,\r\n"
-              "14,,,,\r\n"
-              "7,,1,,\r\n"
-              "11,,,ΑΛΗΘΗΣ,\r\n"
-              "12,,,,\r\n"
-              "5,6,,,\r\n");
+              "Γραμμή,x,Π,Π.ν,Συνθήκη,Έξοδος\r\n"
+              "5,,,,,\r\n"
+              "7,,,3,,\r\n"
+              "11,,,,ΨΕΥΔΗΣ,\r\n"
+              "14,,,,,\r\n"
+              "7,,,2,,\r\n"
+              "11,,,,ΨΕΥΔΗΣ,\r\n"
+              "14,,,,,\r\n"
+              "7,,,1,,\r\n"
+              "11,,,,ΑΛΗΘΗΣ,\r\n"
+              "12,,1,,,\r\n"
+              "14,,2,,,\r\n"
+              "14,,6,,,\r\n"
+              "5,6,,,,\r\n");
     // Every row reached the page, on the messages of the run.
     std::string all;
     for (const auto& m : t.posted) all += m;
@@ -147,20 +136,20 @@ TEST(TraceTable, TwoCallsInOneStatementAndAProcedureWritingBack) {
                        u"ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: κ, λ\n"         // 21, 22
                        u"ΑΡΧΗ\n  λ <- κ + 1\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n")); // 23-25
     EXPECT_EQ(t.posted.back().rfind(R"({"type":"done","trace":)", 0), 0u);
-    // The callee's parameters show on its header line; what a call changes in the caller shows
-    // on the line of the call.
+    // The callee's parameters show on its header line, a function's result where it is assigned;
+    // what a call changes in the caller shows on the line of the call.
     EXPECT_EQ(utf16ToUtf8(session.traceRecorder()->csv()),
-              "Γραμμή,x,y,Φ.α,Γ.β,Δ.κ,Δ.λ,Συνθήκη,Έξοδος\r\n"
-              "5,,,,,,,,\r\n"
-              "8,,,1,,,,,\r\n"
-              "12,,,,,,,,\r\n"
-              "14,,,,2,,,,\r\n"
-              "18,,,,,,,,\r\n"
-              "5,211,,,,,,,\r\n"
-              "6,,,,,,,,\r\n"
-              "20,,,,,211,,,\r\n"
-              "24,,,,,,212,,\r\n"
-              "6,,212,,,,,,\r\n");
+              "Γραμμή,x,y,Φ,Φ.α,Γ,Γ.β,Δ.κ,Δ.λ,Συνθήκη,Έξοδος\r\n"
+              "5,,,,,,,,,,\r\n"
+              "8,,,,1,,,,,,\r\n"
+              "12,,,11,,,,,,,\r\n"
+              "14,,,,,,2,,,,\r\n"
+              "18,,,,,200,,,,,\r\n"
+              "5,211,,,,,,,,,\r\n"
+              "6,,,,,,,,,,\r\n"
+              "20,,,,,,,211,,,\r\n"
+              "24,,,,,,,,212,,\r\n"
+              "6,,212,,,,,,,,\r\n");
 }
 
 TEST(TraceTable, ALongLoopSendsBatchesAndStopsRecordingAtTheLimit) {

@@ -14,20 +14,7 @@
 namespace kuv {
 namespace {
 
-class RecordingJsonTransport final : public JsonTransport {
-public:
-    std::deque<std::u16string> incoming;
-    std::vector<std::string> posted;  // UTF-8 for readable failures
-
-protected:
-    void post(const std::u16string& json) override { posted.push_back(utf16ToUtf8(json)); }
-    std::u16string nextEncoded() override {
-        if (incoming.empty()) throw std::runtime_error("no further message");
-        std::u16string next = incoming.front();
-        incoming.pop_front();
-        return next;
-    }
-};
+using testing::RecordingJsonTransport;
 
 TEST(Wire, MessagesCarryExactlyTheirFields) {
     RecordingJsonTransport t;

@@ -5,6 +5,7 @@ input). Usage: window_test.py KYRTAVO KYRTAVO_PROBE"""
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -58,7 +59,12 @@ class DesktopTest(unittest.TestCase):
             for stream in (p.stdin, p.stdout):
                 if stream and not stream.closed:
                     stream.close()
-        shutil.rmtree(self.home, ignore_errors=True)
+        # The web view's helper processes may still write for a moment after the window ends.
+        for _ in range(10):
+            shutil.rmtree(self.home, ignore_errors=True)
+            if not os.path.exists(self.home):
+                break
+            time.sleep(0.3)
 
     def start(self, exe):
         p = subprocess.Popen([exe], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
@@ -80,9 +86,11 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(p.stdout.readline().strip(), "loaded")
         return p
 
-    def page(self, p, body):
+    def page(self, p, body, seconds=60):
         p.stdin.write(body.replace("\n", " ") + "\n")
         p.stdin.flush()
+        ready, _, _ = select.select([p.stdout], [], [], seconds)
+        self.assertTrue(ready, "the page did not answer (a dialog in the way?)")
         line = p.stdout.readline().strip()
         self.assertFalse(line.startswith("ERROR"), line)
         return json.loads(line)
@@ -104,9 +112,12 @@ class DesktopTest(unittest.TestCase):
         self.assertEqual(status, "ready")
 
     def click(self, p, wid, selector):
-        # The middle of the element, or else the first point of it that is not covered (a
-        # scroll bar may lie over part of it).
-        box = self.page(p, f"""const e = document.querySelector({json.dumps(selector)}), r = e.getBoundingClientRect();
+        # Scrolled into view as a user would; the middle of the element (of its first line, for a
+        # link that wraps), or else the first point of it that is not covered (a scroll bar may
+        # lie over part of it).
+        box = self.page(p, f"""const e = document.querySelector({json.dumps(selector)});
+            e.scrollIntoView({{ block: 'nearest' }});
+            const r = e.getClientRects()[0];
             const points = [[r.x + r.width / 2, r.y + r.height / 2]];
             for (let y = r.y + 2; y < r.bottom; y += 3) points.push([r.x + r.width / 2, y]);
             return points.find(([x, y]) => e.contains(document.elementFromPoint(x, y))) ?? null;""")
@@ -129,6 +140,7 @@ class Window(DesktopTest):
         hints = x("xprop", "-id", wid, "WM_NORMAL_HINTS")
         self.assertIn("minimum size: 850 by 600", hints)
         self.assertIn('"kyrtavo"', x("xprop", "-id", wid, "WM_CLASS"))
+        self.assertIn('"main"', x("xprop", "-id", wid, "WM_WINDOW_ROLE"))
         self.assertIn("_NET_WM_ICON(CARDINAL)", x("xprop", "-id", wid, "_NET_WM_ICON"))
         # Asked to shrink below the minimum, the window keeps at least 850 x 600.
         x("xdotool", "windowsize", "--sync", wid, "400", "300")
@@ -158,6 +170,8 @@ class Page(DesktopTest):
         for line in ["ΠΡΟΓΡΑΜΜΑ Α", "ΑΡΧΗ", "ΓΡΑΨΕ 'ΚΑΛΗΜΕΡΑ', 6 * 7", "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ"]:
             x("xdotool", "type", "--delay", "40", line)
             x("xdotool", "key", "Escape", "Return")
+        # The web view may still be working through the keys: click when the text is all there.
+        self.assertTrue(self.wait_for(p, "document.querySelector('#code').value.includes('ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\\n')"))
         self.click(p, wid, "#run")
         status = self.wait_for(p, "(s => s.includes('Ολοκληρώθηκε') && s)(document.querySelector('#status').textContent)")
         self.assertIsNotNone(status, "the run never finished: " + json.dumps(
@@ -181,11 +195,31 @@ class Page(DesktopTest):
                          ["dark", "Φωτεινό"])
         self.quit(p)
 
+    def test_links_leave_the_page_in_place(self):
+        p = self.probe()
+        self.ready(p)
+        wid = self.window(p)
+        self.click(p, wid, "#code")
+        x("setxkbmap", "-layout", "gr")
+        x("xdotool", "type", "--delay", "40", "ΑΡΧΗ")
+        self.assertTrue(self.wait_for(p, "document.querySelector('#code').value === 'ΑΡΧΗ'"))
+        # The footer's notices open in a new window in a browser; here there is none. The
+        # feedback address goes to the desktop's mail program, not into the window.
+        self.click(p, wid, "footer a[href='NOTICES.html']")
+        self.click(p, wid, "#about-button")
+        self.click(p, wid, "a[href^='mailto:']")
+        time.sleep(1)
+        self.assertEqual(self.page(p, "return [location.href, document.querySelector('#code').value];", seconds=10),
+                         ["kyrtavo://app/index.html", "ΑΡΧΗ"])
+        self.quit(p)
+
     def test_the_page_storage_survives_a_restart(self):
         p = self.probe()
         self.ready(p)
         self.page(p, "localStorage.setItem('kuv.desktop-test', 'κρατήθηκε'); return true;")
         self.quit(p)
+        # Kept in the user's data folder, under the application's identifier.
+        self.assertTrue(os.listdir(self.home + "/data/gr.kyrtavo.Kyrtavo"))
         p = self.probe()
         self.assertEqual(self.page(p, "return localStorage.getItem('kuv.desktop-test');"), "κρατήθηκε")
         self.quit(p)
