@@ -1,22 +1,13 @@
 // The controller as a student uses it: running, answering input in the console, stepping,
 // breakpoints, automatic stepping, stopping, errors, the output guard and the keyboard.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
-const { ROOT, startServer, launch, openPage, setCode, waitStatus, outputText } = require('./harness.js');
+const { ROOT, openPage, setCode, waitStatus, outputText, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 const program = (...body) => ['ΠΡΟΓΡΑΜΜΑ Δοκιμή', ...body, 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', ''].join('\n');
 const READ_FOUR = program('ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α, β, γ, δ', 'ΑΡΧΗ',
@@ -46,7 +37,7 @@ async function toggleBreakpoint(page, line) {
 }
 
 test('the page at load: idle controls, status, defaults', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const s = await state(page);
   assert.equal(s.status, 'Έτοιμο');
   assert.deepEqual(Object.entries(s.disabled).filter(([, d]) => d).map(([id]) => id), ['stop']);
@@ -61,7 +52,7 @@ test('the page at load: idle controls, status, defaults', async () => {
 });
 
 test('output and a value typed into the inline field share one console line', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, program('ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: Χ', 'ΑΡΧΗ', "  ΓΡΑΨΕ 'Τιμή: '", '  ΔΙΑΒΑΣΕ Χ', '  ΓΡΑΨΕ Χ * 2'));
   await page.click('#run');
   await waitStatus(page, 'Αναμονή εισόδου');
@@ -77,7 +68,7 @@ test('output and a value typed into the inline field share one console line', as
 });
 
 test('pre-loaded input: three values used and echoed, the fourth typed; a read without targets always asks', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, READ_FOUR);
   await typeInputData(page, '1\n2\n3\n');
   await page.click('#run');
@@ -107,7 +98,7 @@ test('pre-loaded input: three values used and echoed, the fourth typed; a read w
 });
 
 test('Βήμα ↓ from idle pauses at the header; Βήμα → from there runs to the end', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, COUNT);
   await page.click('#step-into');
   await waitStatus(page, 'Παύση στη γραμμή 1');
@@ -136,7 +127,7 @@ test('Βήμα ↓ from idle pauses at the header; Βήμα → from there runs 
 });
 
 test('breakpoints: a plain run pauses at one; automatic stepping stops there by itself; ▶ Εκτέλεση runs on', async () => {
-  const page = await openPage(browser, server.url, { storage: { 'kuv.autoDelay': '100' } });
+  const page = await openPage(env.browser, env.server.url, { storage: { 'kuv.autoDelay': '100' } });
   await setCode(page, COUNT);
   await toggleBreakpoint(page, 8);  // ΓΡΑΨΕ σ
   await page.click('#run');
@@ -165,7 +156,7 @@ test('breakpoints: a plain run pauses at one; automatic stepping stops there by 
 });
 
 test('■ Διακοπή ends an endless loop; the output guard ends an endless printing loop', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, ENDLESS);
   await page.click('#run');
   await page.waitForTimeout(300);
@@ -185,7 +176,7 @@ test('■ Διακοπή ends an endless loop; the output guard ends an endless 
 });
 
 test('errors: a run error selects its line; an input conversion error shows no line', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, program('ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α', 'ΑΡΧΗ', '  α <- 0', '  ΓΡΑΨΕ 1 / α'));
   await page.click('#run');
   await waitStatus(page, 'Σφάλμα');
@@ -208,7 +199,7 @@ test('errors: a run error selects its line; an input conversion error shows no l
 });
 
 test('edits while paused: code edits stop the run and clear breakpoints; input-data edits do not', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, COUNT);
   await toggleBreakpoint(page, 5);
   await page.click('#run');
@@ -232,7 +223,7 @@ test('edits while paused: code edits stop the run and clear breakpoints; input-d
 });
 
 test('keyboard: F9 runs, Ctrl+Enter runs from the editor, F7 steps', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, COUNT);
   await page.keyboard.press('F9');
   await waitStatus(page, 'Ολοκληρώθηκε');
@@ -249,11 +240,11 @@ test('keyboard: F9 runs, Ctrl+Enter runs from the editor, F7 steps', async () =>
 
 test('the automatic-step interval: a saved 250 is applied as 300; 50 and text are ignored', async () => {
   for (const [saved, shown] of [['250', '300 ms ▾'], ['50', '500 ms ▾'], ['αβγ', '500 ms ▾'], ['5000', '5000 ms ▾']]) {
-    const page = await openPage(browser, server.url, { storage: { 'kuv.autoDelay': saved } });
+    const page = await openPage(env.browser, env.server.url, { storage: { 'kuv.autoDelay': saved } });
     assert.equal(await page.textContent('#auto-delay-toggle'), shown, `saved ${saved}`);
     await page.context().close();
   }
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.click('#auto-delay-toggle');
   assert.equal(await page.getAttribute('#auto-delay-toggle', 'aria-expanded'), 'true');
   await page.locator('#auto-delay-slider').fill('1200');
@@ -265,7 +256,7 @@ test('the automatic-step interval: a saved 250 is applied as 300; 50 and text ar
 });
 
 test('opened from a file address, the page refuses to work', async () => {
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   const page = await context.newPage();
   await page.goto(pathToFileURL(path.join(ROOT, 'build', 'web', 'index.html')).href);
   await page.waitForFunction(() => !document.getElementById('error').hidden);
@@ -278,7 +269,7 @@ test('opened from a file address, the page refuses to work', async () => {
 });
 
 test('a pause far down the program scrolls the editor to show its line, centred', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const comments = Array.from({ length: 60 }, (_, i) => `! σχόλιο ${i + 1}`);
   await setCode(page, program('ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α', 'ΑΡΧΗ', ...comments, '  α <- 1', '  ΓΡΑΨΕ α', ...comments));
   await page.locator('#code').press('Control+Home');
@@ -298,10 +289,10 @@ test('a pause far down the program scrolls the editor to show its line, centred'
 });
 
 test('an engine that cannot be loaded is reported, and the page stays usable', async () => {
-  const context = await browser.newContext();
+  const context = await env.browser.newContext();
   await context.route('**/worker.wasm*', (route) => route.fulfill({ status: 404, body: 'missing' }));
   const page = await context.newPage();
-  await page.goto(server.url);
+  await page.goto(env.server.url);
   await page.waitForFunction(() => document.getElementById('position')?.textContent !== '');
   await setCode(page, COUNT);
   await page.click('#run');

@@ -2,20 +2,11 @@
 // gutter, keywords spelled as they are typed or pasted, operator symbols, completion and
 // formatting.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, openPage, setCode, waitStatus } = require('./harness.js');
+const { openPage, setCode, waitStatus, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 /** Opens a file through the chooser of «Άνοιγμα αρχείου», as a student picks one. */
 async function openFile(page, name, content) {
@@ -29,7 +20,7 @@ const pieces = (page, cls) => page.locator(`#code-highlight .${cls}`).allTextCon
 const code = (page) => page.inputValue('#code');
 
 test('colours: keywords in any case and accent, literals with doubled quotes, comments per mode', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   // An opened file is shown as it is: nothing is respelled.
   await openFile(page, 'x.kuv', [
     'πρόγραμμα Χρώματα',
@@ -61,7 +52,7 @@ const gutterRows = (page, id) => page.$$eval(`#${id} .gutter-row`, (rows) => row
 })));
 
 test('line numbers: one row per line, "&" per wrapped row, aligned with the text, again after a resize', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   assert.deepEqual(await gutterRows(page, 'code-lines'), [{ number: '1', marks: 0 }]);
   // A line two and a half field widths long wraps onto three rows.
   const perRow = await page.evaluate(() => {
@@ -97,7 +88,7 @@ test('line numbers: one row per line, "&" per wrapped row, aligned with the text
 });
 
 test('breakpoints: toggled by click and by keyboard, with their tooltips', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, 'ΠΡΟΓΡΑΜΜΑ α\nΑΡΧΗ\nΓΡΑΨΕ 1\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
   const row = (i) => page.locator('#code-lines .gutter-row').nth(i);
   const marks = () => page.$$eval('#code-lines .gutter-row', (rows) => rows.map((r) => r.classList.contains('has-breakpoint')));
@@ -134,7 +125,7 @@ test('breakpoints: toggled by click and by keyboard, with their tooltips', async
 });
 
 test('keyword spelling: on the delimiter, on paste, never inside literals, comments or a word being typed', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.click('#code');
   await page.keyboard.type('γραψε ');
   assert.equal(await code(page), 'ΓΡΑΨΕ ');
@@ -180,7 +171,7 @@ test('keyword spelling: on the delimiter, on paste, never inside literals, comme
 });
 
 test('operator symbols in Ψευδογλώσσα: typed pairs become symbols, an undo brings the pair back to stay', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.click('#code');
   await page.keyboard.type('x <- 1 <> 2 <= 3 >= 4');
   assert.equal(await code(page), 'x <- 1 <> 2 <= 3 >= 4'); // ΓΛΩΣΣΑ keeps them as typed
@@ -200,7 +191,7 @@ test('operator symbols in Ψευδογλώσσα: typed pairs become symbols, an
 });
 
 test('completion: the list at the caret in the vocabulary order, keys, Enter without a line break, the pointer', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const items = () => page.locator('#completion-list [role="option"]').allTextContents();
   const list = page.locator('#completion-list');
   await page.click('#code');
@@ -248,7 +239,7 @@ const FORMATTED = ['ΠΡΟΓΡΑΜΜΑ α', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡ�
   '    ΓΡΑΨΕ ι, ι', '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'].join('\n');
 
 test('formatting: Μορφοποίηση re-indents through the engine; a run formats first and keeps the breakpoints', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, FLAT);
   await page.click('#format-code');
   assert.equal(await code(page), FORMATTED);

@@ -2,21 +2,12 @@
 // or save dialog, the exact bytes), a draft per language, and the questions that keep unsaved
 // work from being thrown away.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { startServer, launch, openPage, setCode, waitStatus, outputText } = require('./harness.js');
+const { openPage, setCode, waitStatus, outputText, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 const NO_SAVE_DIALOG = "Object.defineProperty(window, 'showSaveFilePicker', { value: undefined });";
 const DISCARD = 'Υπάρχουν μη αποθηκευμένες αλλαγές στον Κώδικα ή στο Αρχείο εισόδου. Να απορριφθούν;';
@@ -46,7 +37,7 @@ const answerDialog = (page, answer) => new Promise((resolve) => {
 });
 
 test('open and save round trip of a file with input data: the downloaded bytes exactly', async () => {
-  const page = await openPage(browser, server.url, { init: NO_SAVE_DIALOG });
+  const page = await openPage(env.browser, env.server.url, { init: NO_SAVE_DIALOG });
   await openFile(page, 'δοκιμή.txt',
     'Πρόγραμμα α\r\nΑΡΧΗ\r\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\r\n\r\n\r\n!ArxeioEisodou\r\n5\r\n\r\n7');
   await waitStatus(page, 'Άνοιξε: δοκιμή.txt');
@@ -76,7 +67,7 @@ test('open and save round trip of a file with input data: the downloaded bytes e
 });
 
 test('saving without input data writes no marker; a name with a path is refused with its message', async () => {
-  const page = await openPage(browser, server.url, { init: NO_SAVE_DIALOG });
+  const page = await openPage(env.browser, env.server.url, { init: NO_SAVE_DIALOG });
   await setCode(page, 'ΠΡΟΓΡΑΜΜΑ α\nΑΡΧΗ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n');
   const first = answerDialog(page);
   const [plain] = await Promise.all([page.waitForEvent('download'), page.click('#save')]);
@@ -109,7 +100,7 @@ test('saving through the platform save dialog: name, file type and bytes; cancel
         abort: async () => {},
       }) };
     };`;
-  const page = await openPage(browser, server.url, { init: fakeDialog });
+  const page = await openPage(env.browser, env.server.url, { init: fakeDialog });
   await page.click('#pseudo');
   await page.click('#code');
   await page.keyboard.type('Αλγόριθμος α\nx <- 1\nΤέλος α');
@@ -135,7 +126,7 @@ test('saving through the platform save dialog: name, file type and bytes; cancel
 });
 
 test('opening: encodings, the 2 MB limit, the language of the file and every message', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const header = Buffer.from('ΠΡΟΓΡΑΜΜΑ γ\n!');
   const sized = (n) => Buffer.concat([header, Buffer.alloc(n - header.length, 0x78)]);
   const error = async () => ((await page.locator('#error').isVisible()) ? page.textContent('#error') : null);
@@ -176,7 +167,7 @@ test('opening: encodings, the 2 MB limit, the language of the file and every mes
 });
 
 test('a draft per language: switching and back restores each one, clearing console and breakpoints', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, 'ΠΡΟΓΡΑΜΜΑ α\nΑΡΧΗ\n  ΓΡΑΨΕ 5\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');
   await page.click('#tab-input');
   await page.locator('#input-data').fill('1\n2');
@@ -214,7 +205,7 @@ test('a draft per language: switching and back restores each one, clearing conso
 });
 
 test('New and Open ask before discarding unsaved work, Open weighing the draft it replaces; leaving asks too', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const asked = [];
   let answer = false;
   page.on('dialog', async (dialog) => {

@@ -6,6 +6,7 @@ const { spawn } = require('node:child_process');
 const path = require('node:path');
 const fs = require('node:fs');
 const readline = require('node:readline');
+const { before, after } = require('node:test');
 const { chromium } = require('playwright-core');
 
 const ROOT = path.join(__dirname, '..', '..');
@@ -88,4 +89,22 @@ async function outputText(page) {
   });
 }
 
-module.exports = { ROOT, startServer, launch, openPage, setCode, waitStatus, outputText };
+/**
+ * One server and one browser for the test file that calls it (started before its first test,
+ * closed after its last); the returned object holds them once started.
+ * @returns {{ server: { url: string, stop(): void }, browser: import('playwright-core').Browser }}
+ */
+function useBrowser() {
+  const env = /** @type {any} */ ({});
+  before(async () => {
+    env.server = await startServer();
+    env.browser = await launch();
+  });
+  after(async () => {
+    await env.browser?.close();
+    env.server?.stop();
+  });
+  return env;
+}
+
+module.exports = { ROOT, startServer, launch, openPage, setCode, waitStatus, outputText, useBrowser };

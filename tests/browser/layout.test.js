@@ -2,26 +2,17 @@
 // layout, the theme, maximised panels, the About dialog, the decimals, and a preference store
 // that refuses every write.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, launch, openPage, setCode, waitStatus } = require('./harness.js');
+const { openPage, setCode, waitStatus, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 const split = (page) => page.evaluate(() => document.getElementById('workspace').style.getPropertyValue('--split'));
 const ready = (page) => page.waitForFunction(() => document.getElementById('position')?.textContent !== '');
 
 test('the workspace divider stops at the smallest panel; a double click splits evenly; keys move it', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   assert.equal(await split(page), '55.0000%');
   const box = await page.locator('#workspace').boundingBox();
   const divider = await page.locator('#workspace-divider').boundingBox();
@@ -44,7 +35,7 @@ test('the workspace divider stops at the smallest panel; a double click splits e
 });
 
 test('the stacked layout and the dark theme are remembered', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.click('#layout-toggle');
   await page.click('#theme-toggle');
   const look = () => page.evaluate(() => ({
@@ -68,7 +59,7 @@ test('the stacked layout and the dark theme are remembered', async () => {
 });
 
 test('maximising the output while input is pending puts the caret in the console field', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, ['ΠΡΟΓΡΑΜΜΑ Είσοδος', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: α', 'ΑΡΧΗ', '  ΔΙΑΒΑΣΕ α',
     'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ', ''].join('\n'));
   await page.click('#run');
@@ -92,7 +83,7 @@ test('maximising the output while input is pending puts the caret in the console
 });
 
 test('the About dialog opens and closes by its button and its backdrop', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const open = () => page.evaluate(() => document.getElementById('about-dialog').open);
   await page.click('#about-button');
   assert.equal(await open(), true);
@@ -106,11 +97,11 @@ test('the About dialog opens and closes by its button and its backdrop', async (
 
 test('the decimals choice is remembered only when it is one of the list', async () => {
   for (const [stored, shown] of [['3', '3'], ['auto', 'auto'], ['16', '8'], ['x', '8']]) {
-    const page = await openPage(browser, server.url, { storage: { 'kuv.decimals': stored } });
+    const page = await openPage(env.browser, env.server.url, { storage: { 'kuv.decimals': stored } });
     assert.equal(await page.inputValue('#decimals'), shown, stored);
     await page.context().close();
   }
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.selectOption('#decimals', '0');
   await page.reload();
   await ready(page);
@@ -119,7 +110,7 @@ test('the decimals choice is remembered only when it is one of the list', async 
 });
 
 test('a preference store that refuses every write leaves every control working', async () => {
-  const page = await openPage(browser, server.url, {
+  const page = await openPage(env.browser, env.server.url, {
     init: 'Storage.prototype.setItem = function () { throw new DOMException("refused", "QuotaExceededError"); };',
   });
   await page.click('#theme-toggle');
@@ -147,7 +138,7 @@ test('a preference store that refuses every write leaves every control working',
 });
 
 test('the workspace height follows the window and is dropped on a narrow one', async () => {
-  const page = await openPage(browser, server.url, { width: 1360, height: 900 });
+  const page = await openPage(env.browser, env.server.url, { width: 1360, height: 900 });
   const height = () => page.evaluate(() => document.getElementById('workspace').style.getPropertyValue('--workspace-height'));
   const fixed = parseInt(await height(), 10);
   assert.ok(fixed >= 440, String(fixed));
@@ -159,7 +150,7 @@ test('the workspace height follows the window and is dropped on a narrow one', a
 });
 
 test('a refused full screen only changes the button\'s tooltip', async () => {
-  const page = await openPage(browser, server.url, {
+  const page = await openPage(env.browser, env.server.url, {
     init: 'Element.prototype.requestFullscreen = function () { return Promise.reject(new TypeError("refused")); };',
   });
   await page.click('#fullscreen-toggle');

@@ -2,24 +2,15 @@
 // value cells, the divider and visibility, the call stack of a recursion, changed values, and the
 // trace table with its CSV export.
 'use strict';
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
-const { ROOT, startServer, launch, openPage, setCode, waitStatus } = require('./harness.js');
+const { ROOT, openPage, setCode, waitStatus, useBrowser } = require('./harness.js');
 
-let server;
-let browser;
-before(async () => {
-  server = await startServer();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const env = useBrowser();
 
 const lines = (...body) => [...body, ''].join('\n');
 
@@ -47,7 +38,7 @@ const SNAPSHOT = lines(
   'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');           // 10
 
 test('a paused snapshot: empty scalar, arrays in row order, a real in full, changed values marked', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   assert.equal(await page.textContent('#variables-title'), 'Μεταβλητές');
   assert.deepEqual(await tableRows(page), []);
   await page.selectOption('#decimals', '2');
@@ -88,7 +79,7 @@ test('a paused snapshot: empty scalar, arrays in row order, a real in full, chan
 });
 
 test('a Ψευδογλώσσα array of 2147483647 positions scrolls to its millionth row building only the visible rows', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await page.click('#pseudo');
   await setCode(page, lines('Αλγόριθμος Μεγάλος', 'Α[1000000] ← 7', 'Β[2, 2] ← 1', 'Εκτύπωσε Α[1000000]', 'Τέλος'));
   await toggleBreakpoint(page, 3);
@@ -116,7 +107,7 @@ test('a Ψευδογλώσσα array of 2147483647 positions scrolls to its mill
 });
 
 test('the condition shows at the pause after it is evaluated and is blank at the next', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, lines('ΠΡΟΓΡΑΜΜΑ Συνθήκη', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: ι, σ', 'ΑΡΧΗ', '  σ <- 0',
     '  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 2', '    σ <- σ + ι', '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'));
   await stepTo(page, 1);
@@ -131,7 +122,7 @@ test('the condition shows at the pause after it is evaluated and is blank at the
 });
 
 test('the divider stops at 175 and 580 px; width and visibility are remembered', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   const width = () => page.evaluate(() => Math.round(document.getElementById('variables-panel').getBoundingClientRect().width));
   assert.equal(await width(), 270);
   const box = await page.locator('#variables-divider').boundingBox();
@@ -183,7 +174,7 @@ const RECURSION = lines(
   'ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ');             // 17
 
 test('the call stack of a recursive function three calls deep shows each call with its own parameter', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, RECURSION);
   await toggleBreakpoint(page, 12);
   await page.click('#run');
@@ -225,7 +216,7 @@ const LOOP = lines(
     'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ');         // 13
 
 test('the trace table of a small loop matches the hand-drawn table; its CSV is the terminal runner\'s', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, LOOP);
   await page.click('#trace-toggle');
   assert.equal(await page.getAttribute('#trace-toggle', 'aria-pressed'), 'true');
@@ -270,7 +261,7 @@ test('the trace table of a small loop matches the hand-drawn table; its CSV is t
 });
 
 test('an endless loop stops its trace at 10,000 rows with a note while the run goes on', async () => {
-  const page = await openPage(browser, server.url);
+  const page = await openPage(env.browser, env.server.url);
   await setCode(page, lines('ΠΡΟΓΡΑΜΜΑ Ατέρμονο', 'ΜΕΤΑΒΛΗΤΕΣ', '  ΑΚΕΡΑΙΕΣ: ι', 'ΑΡΧΗ', '  ι <- 0',
     '  ΟΣΟ ι >= 0 ΕΠΑΝΑΛΑΒΕ', '    ι <- ι + 1', '  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ', 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'));
   await page.click('#trace-toggle');
