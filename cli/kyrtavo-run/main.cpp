@@ -1,7 +1,13 @@
 // kyrtavo-run — runs a ΓΛΩΣΣΑ or Ψευδογλώσσα program in the terminal, showing exactly what the
 // environment's console would show.
 //
-//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input FILE] [--trace FILE.csv] [--hints] PROGRAM_FILE
+//   kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--max-output N] [--input FILE]
+//               [--trace FILE.csv] [--hints] PROGRAM_FILE
+//
+// Reals are written with 8 decimals unless --decimals says otherwise. Like the environment's
+// console, the runner stops a program once its output exceeds 200000 characters (a program
+// printing in an endless loop would otherwise fill the disk of whoever grades it); --max-output
+// changes the limit, 0 removes it.
 //
 // Input: the values carried by the file after its "!ArxeioEisodou" line (or the lines of
 // --input FILE, which replace them) answer the value requests first, one per request; then each
@@ -19,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,7 +40,24 @@ using namespace kuv;
 namespace {
 
 constexpr const char* kUsage =
-    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--input ΑΡΧΕΙΟ] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n";
+    "Χρήση: kyrtavo-run [--glossa|--pseudo] [--decimals auto|0..15] [--max-output N] [--input ΑΡΧΕΙΟ] "
+    "[--trace ΑΡΧΕΙΟ.csv] ΑΡΧΕΙΟ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+    "  --decimals     δεκαδικά ψηφία των πραγματικών αριθμών (προεπιλογή: 8)\n"
+    "  --max-output   όριο χαρακτήρων της εξόδου (προεπιλογή: 200000· 0: χωρίς όριο)\n"
+    "  --input        οι τιμές εισόδου, μία ανά γραμμή\n"
+    "  --trace        ο πίνακας τιμών της εκτέλεσης σε αρχείο CSV\n";
+constexpr std::u16string_view kBadDecimalsMessage = u"Τα δεκαδικά πρέπει να είναι από 0 έως 15 ή Αυτόματα.";
+constexpr std::u16string_view kOutputLimitMessage = u"Η έξοδος ξεπέρασε το όριο της δοκιμαστικής έκδοσης.";
+constexpr size_t kDefaultMaxOutput = 200000;
+
+// A whole number of decimal digits only, at most `limit`.
+std::optional<size_t> wholeNumber(const std::string& text, size_t limit) {
+    if (text.empty() || text.size() > 18 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const size_t value = std::stoull(text);
+    if (value > limit) return std::nullopt;
+    return value;
+}
 
 std::optional<std::string> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,13 +72,21 @@ std::optional<std::string> readFile(const std::string& path) {
 
 class TerminalTransport final : public Transport {
 public:
-    TerminalTransport(std::vector<std::u16string> queued) : queued_(std::move(queued)), interactive_(isatty(0)) {}
+    TerminalTransport(std::vector<std::u16string> queued, size_t maxOutput)
+        : queued_(std::move(queued)), interactive_(isatty(0)), maxOutput_(maxOutput) {}
 
     void write(const std::u16string& text, std::optional<bool> newline, std::u16string_view group) override {
+        // As the console does: the limit is tested before each addition, and the run stops
+        // (a plain error: no line) once the text shown is longer.
+        if (maxOutput_ && shown_ > maxOutput_) throw KUVError(std::u16string(kOutputLimitMessage));
         std::u16string display = text;
         if (group.empty() && newline == false && !display.empty() && display.back() == u' ') display.pop_back();
         out_ += utf16ToUtf8(display);
-        if (newline.value_or(true)) out_ += '\n';
+        shown_ += display.size();
+        if (newline.value_or(true)) {
+            out_ += '\n';
+            ++shown_;
+        }
         if (out_.size() > (1 << 16)) flush();
     }
     void read(std::u16string_view kind, int line, const std::u16string*) override {
@@ -81,6 +113,7 @@ public:
         if (pendingKind_ != u"enter" && next_ < queued_.size()) {
             std::u16string value = queued_[next_++];
             out_ += utf16ToUtf8(value) + '\n';
+            shown_ += value.size() + 1;
             return InputMessage{std::move(value)};
         }
         flush();
@@ -92,6 +125,7 @@ public:
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::u16string value = utf8ToUtf16(line);
         if (!interactive_) out_ += line + '\n';
+        shown_ += value.size() + 1;
         return InputMessage{std::move(value)};
     }
 
@@ -113,6 +147,8 @@ private:
     int pendingLine_ = -1;
     bool resumePending_ = false;
     std::string out_;
+    size_t maxOutput_;  // 0: no limit
+    size_t shown_ = 0;  // UTF-16 units shown so far, line ends included, as the console counts
 };
 
 struct Job {
@@ -129,7 +165,7 @@ void* runJob(void* arg) {
     return nullptr;
 }
 
-int fail2(const std::u16string& message) {
+int fail2(std::u16string_view message) {
     std::fprintf(stderr, "%s\n", utf16ToUtf8(message).c_str());
     return 2;
 }
@@ -142,6 +178,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> inputPath;
     std::optional<std::string> tracePath;
     std::optional<std::string> programPath;
+    size_t maxOutput = kDefaultMaxOutput;
     // A hint goes under an error's message on a terminal; graders that compare standard error
     // see the message alone unless they ask.
     bool hints = isatty(2) != 0;
@@ -155,13 +192,18 @@ int main(int argc, char** argv) {
             const std::string v = argv[++i];
             if (v == "auto") {
                 digits.reset();
-            } else if (!v.empty() && v.size() <= 2 && v.find_first_not_of("0123456789") == std::string::npos &&
-                       std::stoi(v) <= 15) {
-                digits = std::stoi(v);
+            } else if (const auto n = wholeNumber(v, 15)) {
+                digits = static_cast<int>(*n);
             } else {
+                return fail2(kBadDecimalsMessage);
+            }
+        } else if (arg == "--max-output" && i + 1 < argc) {
+            const auto n = wholeNumber(argv[++i], std::numeric_limits<size_t>::max());
+            if (!n) {
                 std::fputs(kUsage, stderr);
                 return 2;
             }
+            maxOutput = *n;
         } else if (arg == "--input" && i + 1 < argc) {
             inputPath = argv[++i];
         } else if (arg == "--hints") {
@@ -211,7 +253,7 @@ int main(int argc, char** argv) {
         if (!traceFile) return fail2(u"Δεν είναι δυνατή η εγγραφή του αρχείου " + utf8ToUtf16(*tracePath));
     }
 
-    TerminalTransport transport(std::move(queued));
+    TerminalTransport transport(std::move(queued), maxOutput);
     transport.showHints = hints;
     Job job{RunMessage{source.code, source.mode, false, {}, digits, tracePath.has_value()}, &transport, {}};
     // The interpreter recurses per subprogram call and per nested expression; a thread with a

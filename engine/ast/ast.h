@@ -60,10 +60,10 @@ std::u16string_view astKindName(ASTKind kind);
 // kind names such as the debugger's step points.
 std::optional<ASTKind> astKindFromName(std::u16string_view name);
 
-// Groups of kinds, one per abstract base class.
-constexpr bool isBinaryKind(ASTKind k) {
+// Groups of kinds: the binary operators by kind of operation (+ - * / DIV MOD ^; = <> < > <= >=;
+// ΚΑΙ Η), then one group per abstract base class.
+constexpr bool isArithmeticOperatorKind(ASTKind k) {
     switch (k) {
-        case ASTKind::Assignment:
         case ASTKind::Plus:
         case ASTKind::Minus:
         case ASTKind::Multiplication:
@@ -71,18 +71,28 @@ constexpr bool isBinaryKind(ASTKind k) {
         case ASTKind::IntegerDivision:
         case ASTKind::Mod:
         case ASTKind::Exponentiation:
+            return true;
+        default:
+            return false;
+    }
+}
+constexpr bool isComparisonOperatorKind(ASTKind k) {
+    switch (k) {
         case ASTKind::Equals:
         case ASTKind::NotEquals:
         case ASTKind::LessThan:
         case ASTKind::GreaterThan:
         case ASTKind::LessEquals:
         case ASTKind::GreaterEquals:
-        case ASTKind::And:
-        case ASTKind::Or:
             return true;
         default:
             return false;
     }
+}
+constexpr bool isLogicalOperatorKind(ASTKind k) { return k == ASTKind::And || k == ASTKind::Or; }
+constexpr bool isBinaryKind(ASTKind k) {
+    return k == ASTKind::Assignment || isArithmeticOperatorKind(k) || isComparisonOperatorKind(k) ||
+           isLogicalOperatorKind(k);
 }
 constexpr bool isUnaryKind(ASTKind k) {
     return k == ASTKind::UnaryPlus || k == ASTKind::UnaryMinus || k == ASTKind::Not;

@@ -716,17 +716,18 @@ void ArrayObject::forEachCell(const std::function<void(std::span<const int64_t> 
         forEachInBlock(f);
         return;
     }
-    if (blockCount_ == 0) {
-        storage_->forEach([&](std::span<const int64_t> k, const Value& v) { f(k, v); });
-        return;
-    }
-    // Both hold cells: merge them.
+    // The sparse storage holds cells outside the block, whose keys ascend by key, not by index:
+    // a fraction's key (its bit pattern) lies above every whole number's. Merge and order by the
+    // indexes themselves.
     std::vector<std::pair<std::vector<int64_t>, const Value*>> all;
     all.reserve(cellCount());
     auto collect = [&](std::span<const int64_t> k, const Value& v) { all.emplace_back(std::vector<int64_t>(k.begin(), k.end()), &v); };
     forEachInBlock(collect);
     storage_->forEach(collect);
-    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+        return std::lexicographical_compare(a.first.begin(), a.first.end(), b.first.begin(), b.first.end(),
+                                            [](int64_t x, int64_t y) { return arrayCellIndex(x) < arrayCellIndex(y); });
+    });
     for (const auto& [k, v] : all) f(k, *v);
 }
 

@@ -47,7 +47,7 @@ std::vector<int> parseLines(std::u16string_view text) {
     std::vector<int> lines;
     while (!text.empty()) {
         const size_t end = text.find(u',');
-        if (auto line = parseInt(text.substr(0, end))) lines.push_back(*line);
+        if (auto line = parseInt(text.substr(0, end)); line && *line >= 0) lines.push_back(*line);
         if (end == std::u16string_view::npos) break;
         text.remove_prefix(end + 1);
     }
@@ -135,13 +135,16 @@ DecodedMessage decodeMessage(std::u16string_view encoded) {
         decoded.run = std::move(run);
     } else if (type == u"resume") {
         if (!splitFields(rest, 1, fields, rest)) return decoded;
-        decoded.message = ResumeMessage{std::u16string(fields[0]), parseInt(rest).value_or(0)};
+        // The pause rule knows three modes; anything else steps, as a resume without a mode does.
+        const std::u16string_view mode = fields[0];
+        const bool known = mode == u"run" || mode == u"into" || mode == u"over";
+        decoded.message = ResumeMessage{std::u16string(known ? mode : u"into"), parseInt(rest).value_or(0)};
     } else if (type == u"input") {
         decoded.message = InputMessage{std::u16string(rest)};
     } else if (type == u"breakpoints") {
         decoded.message = BreakpointsMessage{parseLines(rest)};
     } else if (type == u"frame") {
-        if (auto index = parseInt(rest)) decoded.message = FrameMessage{*index};
+        if (auto index = parseInt(rest); index && *index >= 0) decoded.message = FrameMessage{*index};
     }
     return decoded;
 }

@@ -404,20 +404,7 @@ Value Interpreter::visitNot(NotAST* node) { return condition(node->target) ? kFa
 
 namespace {
 constexpr bool isArithmeticKind(ASTKind k) {
-    switch (k) {
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-        case ASTKind::Exponentiation:
-        case ASTKind::UnaryPlus:
-        case ASTKind::UnaryMinus:
-            return true;
-        default:
-            return false;
-    }
+    return isArithmeticOperatorKind(k) || k == ASTKind::UnaryPlus || k == ASTKind::UnaryMinus;
 }
 
 using Num = Interpreter::Num;
@@ -454,6 +441,14 @@ KUV_ALWAYS_INLINE bool smallWhole(Interpreter::Num n, int64_t& out) {
     if (!(n.value >= -9007199254740992.0 && n.value <= 9007199254740992.0)) return false;
     out = static_cast<int64_t>(n.value);
     return static_cast<double>(out) == n.value;
+}
+
+// DIV is (a − r) / b computed in doubles. The exact quotient q is that result only while
+// a − r = q·b is itself a double exactly, that is |q·b| ≤ 2^53; a negative dividend within |b|
+// of −2^53 leaves that range, and its DIV is the rounded formula, not q.
+KUV_ALWAYS_INLINE bool exactQuotient(int64_t q, int64_t b) {
+    const int64_t product = q * b;  // |q·b| ≤ |a| + |b| ≤ 2^54: no overflow
+    return product >= -9007199254740992LL && product <= 9007199254740992LL;
 }
 }  // namespace
 
@@ -517,7 +512,9 @@ struct IntegerDivideOp {
             // Euclidean division in exact integers: the remainder is never negative.
             int64_t q = a / b, rem = a % b;
             if (rem < 0) q += b > 0 ? -1 : 1;
-            return {static_cast<double>(q), KUVInteger::type()};
+            // (a − r) / b of a zero a − r keeps the divisor's sign: 0 DIV −5 is −0.
+            if (q == 0) return {b < 0 ? -0.0 : 0.0, KUVInteger::type()};
+            if (exactQuotient(q, b)) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
         }
         return byValues(l, r, &Value::integerDivide);
     }
@@ -542,8 +539,14 @@ struct PowerOp {
 template <bool Remainder>
 KUV_ALWAYS_INLINE Num divideByWhole(AST* node, const ConstantDivisor& by, Num l, Num divisor) {
     int64_t a;
-    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]]
-        return {static_cast<double>(Remainder ? by.remainder(a) : by.quotient(a)), KUVInteger::type()};
+    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
+        if constexpr (Remainder) {
+            return {static_cast<double>(by.remainder(a)), KUVInteger::type()};
+        } else {
+            const int64_t q = by.quotient(a);
+            if (exactQuotient(q, by.divisor())) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
+        }
+    }
     return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
 }
 inline Num plusSign(Num v) { return isNumberClass(v.type) ? v : toNum(toValue(v).unaryPlus()); }
@@ -567,7 +570,40 @@ KUV_COMPARISON_OP(GreaterEqualsOp, >=, greaterEqualsThan)
 #undef KUV_COMPARISON_OP
 }  // namespace
 
+// A left-leaning run of arithmetic (1 + 2 + … + n) as a loop: the run's operators are offered
+// from the top down, as the recursion would, then computed from the innermost out, each with its
+// right operand evaluated in turn. Runs are as long as the program makes them; the recursion
+// stays for the rest.
+[[gnu::noinline]] Interpreter::Num Interpreter::arithmeticRun(AST* node) {
+    RunStack run(runNodes_);
+    AST* n = node;
+    for (; isArithmeticOperatorKind(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+        if (n != node && intercepting_ && *armed_) offer(n);
+        run.push(n);
+    }
+    Num acc = numericOperand(n);
+    for (size_t i = run.size(); i-- > 0;) {
+        auto* b = static_cast<BinaryAST*>(run[i]);
+        const Num r = numericOperand(b->right());
+        switch (b->kind) {
+            case ASTKind::Plus: acc = PlusOp::apply(b, acc, r); break;
+            case ASTKind::Minus: acc = MinusOp::apply(b, acc, r); break;
+            case ASTKind::Multiplication: acc = MultiplyOp::apply(b, acc, r); break;
+            case ASTKind::RealDivision: acc = DivideOp::apply(b, acc, r); break;
+            case ASTKind::IntegerDivision: acc = IntegerDivideOp::apply(b, acc, r); break;
+            case ASTKind::Mod: acc = ModOp::apply(b, acc, r); break;
+            default: acc = PowerOp::apply(b, acc, r); break;
+        }
+    }
+    return acc;
+}
+
 Interpreter::Num Interpreter::arithmetic(AST* node) {
+    if (isArithmeticOperatorKind(node->kind)) {
+        AST* left = static_cast<BinaryAST*>(node)->left();
+        if (isArithmeticOperatorKind(left->kind) && isArithmeticOperatorKind(static_cast<BinaryAST*>(left)->left()->kind))
+            [[unlikely]] return arithmeticRun(node);
+    }
     switch (node->kind) {
 #define KUV_BINARY_CASE(Kind, Op)                                   \
     case ASTKind::Kind: {                                           \
@@ -672,23 +708,36 @@ bool Interpreter::condition(AST* node) {
         case ASTKind::GreaterThan: return testGreaterThan(static_cast<GreaterThanAST*>(node));
         case ASTKind::LessEquals: return testLessEquals(static_cast<LessEqualsAST*>(node));
         case ASTKind::GreaterEquals: return testGreaterEquals(static_cast<GreaterEqualsAST*>(node));
-        case ASTKind::And: {
-            auto* n = static_cast<AndAST*>(node);
-            const bool l = condition(n->left());
-            const bool r = condition(n->right());
-            return l && r;
-        }
+        case ASTKind::And:
         case ASTKind::Or: {
-            auto* n = static_cast<OrAST*>(node);
+            auto* n = static_cast<BinaryAST*>(node);
+            if (isLogicalOperatorKind(n->left()->kind)) [[unlikely]] return logicalRun(node);
             const bool l = condition(n->left());
             const bool r = condition(n->right());
-            return l || r;
+            return node->kind == ASTKind::And ? l && r : l || r;
         }
         case ASTKind::Not: return !condition(static_cast<NotAST*>(node)->target);
         case ASTKind::True: return true;
         case ASTKind::False: return false;
         default: return isTrue(ASTVisitor::visit(node));
     }
+}
+
+// A left-leaning run of ΚΑΙ and Η (α = 1 Η α = 2 Η …, the values of a ΠΕΡΙΠΤΩΣΗ) as a loop, in
+// the recursion's order: offers from the top down, then both operands of each, innermost first.
+[[gnu::noinline]] bool Interpreter::logicalRun(AST* node) {
+    RunStack run(runNodes_);
+    AST* n = node;
+    for (; isLogicalOperatorKind(n->kind); n = static_cast<BinaryAST*>(n)->left()) {
+        if (n != node && intercepting_ && *armed_) offer(n);
+        run.push(n);
+    }
+    bool acc = condition(n);
+    for (size_t i = run.size(); i-- > 0;) {
+        const bool r = condition(static_cast<BinaryAST*>(run[i])->right());
+        acc = run[i]->kind == ASTKind::And ? acc && r : acc || r;
+    }
+    return acc;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1960,9 +2009,10 @@ private:
     bool isGlobal(SymbolScope* scope) const { return scope == in_.programScope_; }
 
     // Ψευδογλώσσα variables whose class the first value read decides may hold text whatever
-    // their declaration says.
-    bool readsAnyClass(const std::u16string& name) const {
-        return in_.options_.autoReadVariables && in_.options_.autoReadVariables->count(toUpperCaseNormalizedGreek(name));
+    // their declaration says, and so may every real variable or array of such an algorithm: a
+    // copy of one of them is typed real by inference but holds what was read.
+    bool mayHoldText(const KUVType* declared) const {
+        return declared == KUVReal::type() && in_.options_.autoReadVariables && !in_.options_.autoReadVariables->empty();
     }
     static bool isNumericType(const KUVType* type) { return type == KUVInteger::type() || type == KUVReal::type(); }
 
@@ -1976,13 +2026,13 @@ private:
             case ASTKind::Variable: {
                 auto* variable = static_cast<VariableAST*>(node);
                 VariableSymbol* symbol = variableSymbol(variable->resolvedSymbol);
-                return symbol && isNumericType(symbol->type.get()) && !readsAnyClass(variable->name);
+                return symbol && isNumericType(symbol->type.get()) && !mayHoldText(symbol->type.get());
             }
             case ASTKind::ArrayAccess: {
                 auto* element = static_cast<ArrayAccessAST*>(node);
                 VariableSymbol* symbol = variableSymbol(element->resolvedSymbol);
                 return symbol && symbol->type && symbol->type->isArrayType() &&
-                       isNumericType(symbol->type->componentType) && !readsAnyClass(element->array->name);
+                       isNumericType(symbol->type->componentType) && !mayHoldText(symbol->type->componentType);
             }
             default:
                 return false;
@@ -2041,6 +2091,16 @@ private:
         c.left = operand(b->left());
         c.right = operand(b->right());
         return c;
+    }
+
+    static bool isLongRun(AST* node) {
+        constexpr int kLongRun = 32;
+        const bool logical = isLogicalOperatorKind(node->kind);
+        int length = 0;
+        for (AST* n = node; logical ? isLogicalOperatorKind(n->kind) : isArithmeticOperatorKind(n->kind);
+             n = static_cast<BinaryAST*>(n)->left())
+            if (++length >= kLongRun) return true;
+        return false;
     }
 
     // A variable read in place or a literal.
@@ -2127,6 +2187,9 @@ private:
     }
 
     const Expression* expression(AST* node) {
+        // A long run of operators leaning left is left to the tree walk, which loops along it;
+        // compiled, it would recurse once per operator, both here and when it runs.
+        if (isLongRun(node)) [[unlikely]] return makeExpression<WalkExpression>(node);
         switch (node->kind) {
             case ASTKind::IntegerConstant:
             case ASTKind::RealConstant:

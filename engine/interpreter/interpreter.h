@@ -276,6 +276,25 @@ private:
     void execFor(ForAST* node);
     void execWhile(WhileAST* node);
     Num arithmetic(AST* node);
+    // Long runs of operators that lean left, walked as loops (see interpreter.cpp).
+    Num arithmeticRun(AST* node);
+    bool logicalRun(AST* node);
+    // The operators of the runs being walked, innermost last; each walk takes the part above
+    // where it started, so walks inside right operands share it.
+    class RunStack {
+    public:
+        explicit RunStack(std::vector<AST*>& nodes) : nodes_(nodes), base_(nodes.size()) {}
+        ~RunStack() { nodes_.resize(base_); }
+        RunStack(const RunStack&) = delete;
+        RunStack& operator=(const RunStack&) = delete;
+        void push(AST* node) { nodes_.push_back(node); }
+        size_t size() const { return nodes_.size() - base_; }
+        AST* operator[](size_t i) const { return nodes_[base_ + i]; }
+
+    private:
+        std::vector<AST*>& nodes_;
+        size_t base_;
+    };
     // Hands on a number of the compiled form: the class stays here, the double is returned.
     double deliver(Num n) {
         numClass_ = n.type;
@@ -339,6 +358,7 @@ private:
     std::vector<std::unique_ptr<Callee>> callees_;
     FrameStack frames_;
     std::vector<Value> builtinArgs_;  // reused for every built-in call
+    std::vector<AST*> runNodes_;      // see RunStack
 };
 
 }  // namespace kuv

@@ -413,12 +413,11 @@ AST* Parser::ifStatement() {
 }
 
 IfAST* Parser::ifChainRest(IfAST* first, const IfChainTexts& texts) {
-    // Each ΑΛΛΙΩΣ_ΑΝ hangs below the previous branch, one level deeper in the tree.
-    NestingGuard branches(*this);
+    // Each ΑΛΛΙΩΣ_ΑΝ hangs below the previous branch, but a chain is no nesting: every stage
+    // walks it as a loop, so it costs no level.
     IfAST* last = first;
     while (at(K::ElseIfToken)) {
         const DebugInfoProvider branchWhere = positionOf(currentToken);
-        branches.enter(branchWhere);
         eat(K::ElseIfToken);
         AST* branchCondition = expression();
         eat(K::ThenToken, texts.then, texts.thenAtPreviousEnd);
@@ -445,34 +444,31 @@ IfAST* Parser::selectStatement() {
 
     const int selectorDepth = lastExpressionDepth;
 
-    NestingGuard cases(*this);
+    // The cases are branches of one chain, like ΑΛΛΙΩΣ_ΑΝ: no nesting.
     IfAST* first = nullptr;
     IfAST* last = nullptr;
     do {
         const DebugInfoProvider where = positionOf(currentToken);
-        if (first) cases.enter(where);
         eat(K::CaseToken, u"Περίμενα ΠΕΡΙΠΤΩΣΗ μέσα στη δομή επιλογής");
         ASTList conditions{selectCase(selector, selectorDepth)};
-        // Several conditions are joined to the right, Or(c1, Or(c2, … Or(cn-1, cn))): condition k
-        // sits k levels down (the last one as deep as the one before it).
-        int earlier = 0;  // the deepest of conditions 1 … n-1, counted from the top
-        int lastDepth = lastExpressionDepth;
+        // Several conditions are joined to the left, Or(Or(c1, c2), … cn): a run of Η that every
+        // stage walks as a loop, as it walks α = 1 Η α = 2 Η …, so only the conditions' own
+        // height counts.
+        int depth = lastExpressionDepth;
         while (at(K::CommaToken)) {
             eat(K::CommaToken);
             if (atNewLine()) raiseAtPrevious(u"Περίμενα συνθήκη μετά το κόμμα στην εντολή ΕΠΙΛΕΞΕ");
             const DebugInfoProvider conditionWhere = positionOf(currentToken);
             conditions.push_back(selectCase(selector, selectorDepth));
-            const int n = static_cast<int>(conditions.size());
-            earlier = std::max(earlier, n - 1 + lastDepth);
-            lastDepth = lastExpressionDepth;
-            expressionDepth(std::max(earlier, n - 1 + lastDepth), conditionWhere);
+            depth = std::max(depth, lastExpressionDepth + 1);
+            expressionDepth(depth, conditionWhere);
         }
         nl(conditions.size() == 1 ? u"Περίμενα νέα γραμμή μετά από την περίπτωση δομής επιλογής"
                                   : u"Περίμενα νέα γραμμή μετά από τις περιπτώσεις δομής επιλογής");
         ASTList statements = statementList();
 
-        AST* condition = conditions.back();
-        for (size_t i = conditions.size() - 1; i-- > 0;) condition = context.make<OrAST>(conditions[i], condition);
+        AST* condition = conditions.front();
+        for (size_t i = 1; i < conditions.size(); ++i) condition = context.make<OrAST>(condition, conditions[i]);
         IfAST* branch = makeAt<IfAST>(where, condition, std::move(statements));
         if (last) {
             last->addNext(branch);
@@ -716,7 +712,11 @@ AST* Parser::binary(int minLevel) {
             NestingGuard guard(*this, currentToken);
             right = binary(level + 1);
         }
-        expressionDepth(std::max(depth, lastExpressionDepth) + 1, where);
+        // A run of arithmetic or logical operators leans left (1 + 2 + … + n) and every stage
+        // walks it as a loop: only its right operands add height. A chain of comparisons compares
+        // truth values of comparisons, which is nesting.
+        const bool flat = level != kComparisonLevel;
+        expressionDepth(flat ? std::max(depth, lastExpressionDepth + 1) : std::max(depth, lastExpressionDepth) + 1, where);
         depth = lastExpressionDepth;
         left = makeBinary(context, op, left, right);
         const bool ownPosition = level == kOrLevel || level == kAndLevel || level == kPowerLevel;

@@ -23,14 +23,17 @@
 // recursively afterwards. Two bounds, both raised as kTooDeepMessage at the offending token:
 //   - nesting (kMaxNesting): the parser's own recursion. Every open parenthesis, bracket or
 //     argument list, every unary operator, every right operand that binds tighter than the
-//     expression around it, every block statement, and every further branch of an ΑΝ or
-//     ΕΠΙΛΕΞΕ chain is one level. At the deepest nesting accepted the parser
+//     expression around it and every block statement is one level; the branches of an ΑΝ or
+//     ΕΠΙΛΕΞΕ chain are not (a chain is walked as a loop). At the deepest nesting accepted the parser
 //     uses about 80 KB of stack natively (g++ -O2; 60 KB with clang, 300 KB under ASan), far
 //     below the 1 MB of a WebAssembly build;
-//   - expression height (kMaxExpressionDepth): the height of one expression's tree, which long
-//     operator chains such as 1 + 1 + … grow without any recursion in the parser.
-// Each block and each branch adds one level to the tree, so no tree the parser returns is deeper
-// than kMaxNesting + kMaxExpressionDepth plus a few levels (program, subprogram).
+//   - expression height (kMaxExpressionDepth): the height of one expression's tree, not counting
+//     the steps down a left-leaning run of arithmetic or logical operators (1 + 1 + … or
+//     α = 1 Η α = 2 Η …), which every stage walks as a loop; the tree of a right operand, an
+//     argument or an index counts one more, as does each step of a chain of comparisons.
+// Each block adds one level, so no walk that loops along chains of branches and runs of
+// operators recurses deeper than kMaxNesting + kMaxExpressionDepth plus a few levels (program,
+// subprogram).
 #pragma once
 
 #include <optional>

@@ -38,34 +38,9 @@ std::u16string fillName(std::u16string_view pattern, std::u16string_view name) {
     return text;
 }
 
-bool isArithmetic(ASTKind k) {
-    switch (k) {
-        case ASTKind::Plus:
-        case ASTKind::Minus:
-        case ASTKind::Multiplication:
-        case ASTKind::RealDivision:
-        case ASTKind::Exponentiation:
-        case ASTKind::IntegerDivision:
-        case ASTKind::Mod:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isArithmetic(ASTKind k) { return isArithmeticOperatorKind(k); }
 
-bool isComparison(ASTKind k) {
-    switch (k) {
-        case ASTKind::Equals:
-        case ASTKind::NotEquals:
-        case ASTKind::GreaterThan:
-        case ASTKind::LessThan:
-        case ASTKind::GreaterEquals:
-        case ASTKind::LessEquals:
-            return true;
-        default:
-            return false;
-    }
-}
+bool isComparison(ASTKind k) { return isComparisonOperatorKind(k); }
 
 // What inference keeps per node: the entry of a name node (also of an array's name inside its
 // access), and the last typing of a composite expression that changed nothing.
@@ -304,6 +279,7 @@ private:
             case ASTKind::False: return Inferred::Boolean;
             default: break;
         }
+        if (isOperatorOfRun(node)) return typeRun(node);
         // Only elements and unary signs pass the wanted type on; for the rest it is irrelevant.
         const bool usesWant =
             node->kind == ASTKind::ArrayAccess || node->kind == ASTKind::UnaryPlus || node->kind == ASTKind::UnaryMinus;
@@ -323,6 +299,85 @@ private:
         return result;
     }
 
+    // An arithmetic operator whose left operand is one too, or a ΚΑΙ / Η whose left operand is one
+    // too: a run that leans left, as long as the algorithm makes it (a sum of thousands of terms).
+    static bool isOperatorOfRun(AST* node) {
+        const bool logical = isLogicalOperatorKind(node->kind);
+        if (!logical && !isArithmetic(node->kind)) return false;
+        const ASTKind left = static_cast<BinaryAST*>(node)->left()->kind;
+        return logical ? isLogicalOperatorKind(left) : isArithmetic(left);
+    }
+
+    // typeOf of such an operator, without a recursion per operator of the run: each operator's
+    // typing is a frame on a stack of its own, doing exactly what typeOf and typeComposite do for
+    // it, in the same order (the memo included); only right operands are typed by recursion.
+    Inferred typeRun(AST* top) {
+        struct Frame {
+            BinaryAST* node;
+            uint32_t before;
+            int phase;
+            Inferred result;
+        };
+        std::vector<Frame> stack;
+        Inferred ret = Inferred::Undecided;  // what the last finished typing gave
+        // Types `node` as typeOf would: its own frame for an operator of the run, else directly.
+        auto call = [&](AST* node, Inferred want) {
+            if (!isArithmetic(node->kind) && !isLogicalOperatorKind(node->kind)) {
+                ret = typeOf(node, want);
+                return;
+            }
+            if (const NodeInfo* info = nodes_->find(node); info && info->memo && info->memoVersion == version_) {
+                ret = info->memoResult;
+                return;
+            }
+            stack.push_back({static_cast<BinaryAST*>(node), version_, 0, Inferred::Undecided});
+        };
+        auto finish = [&](Inferred result) {
+            const Frame& f = stack.back();
+            if (version_ == f.before) {
+                NodeInfo& info = (*nodes_)[f.node];
+                info.memo = true;
+                info.memoVersion = f.before;
+                info.memoWant = Inferred::Undecided;
+                info.memoResult = result;
+            }
+            ret = result;
+            stack.pop_back();
+        };
+        call(top, Inferred::Undecided);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            BinaryAST* node = f.node;
+            const bool logical = isLogicalOperatorKind(node->kind);
+            switch (f.phase++) {
+                case 0:
+                    call(node->left(), logical ? Inferred::Boolean : Inferred::Undecided);
+                    break;
+                case 1:
+                    if (logical) {
+                        typeOf(node->right(), Inferred::Boolean);
+                        finish(Inferred::Boolean);
+                    } else {
+                        const Inferred left = ret;
+                        const Inferred right = typeOf(node->right());
+                        const Inferred result =
+                            (node->kind == ASTKind::RealDivision || left == Inferred::Real || right == Inferred::Real)
+                                ? Inferred::Real
+                                : Inferred::Integer;
+                        stack.back().result = result;  // `f` may have moved: typeOf can recurse, not push
+                        call(node->left(), result);
+                    }
+                    break;
+                default: {
+                    const Inferred result = f.result;
+                    typeOf(node->right(), result);
+                    finish(result);
+                }
+            }
+        }
+        return ret;
+    }
+
     Inferred typeComposite(AST* node, Inferred want) {
         if (ArrayAccessAST* access = node->as<ArrayAccessAST>()) {
             for (AST* index : access->accessors) typeOf(index, Inferred::Integer);
@@ -334,7 +389,7 @@ private:
             for (AST* arg : call->args) typeOf(arg, randomInteger ? Inferred::Integer : Inferred::Real);
             return (randomInteger || folded == u"Α_Μ") ? Inferred::Integer : Inferred::Real;
         }
-        if (node->kind == ASTKind::And || node->kind == ASTKind::Or) {
+        if (isLogicalOperatorKind(node->kind)) {
             BinaryAST* binary = node->as<BinaryAST>();
             typeOf(binary->left(), Inferred::Boolean);
             typeOf(binary->right(), Inferred::Boolean);

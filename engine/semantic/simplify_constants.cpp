@@ -35,6 +35,14 @@ SimplifyConstants::SimplifyConstants(ProgramAST* ast, SymbolScope& baseScope) : 
 void SimplifyConstants::run() { visit(ast_); }
 
 Folded SimplifyConstants::visit(AST* node) {
+    Folded folded;
+    if (run_.take(node, folded)) return folded;
+    if (continuesRun(node)) {
+        return run_.walk(node, [this](AST* n) {
+            DepthGuard guard(depth_, *n);
+            return ASTVisitor::visit(n);
+        });
+    }
     DepthGuard guard(depth_, *node);
     return ASTVisitor::visit(node);
 }
@@ -132,7 +140,10 @@ Folded SimplifyConstants::visitBoolean(BooleanAST*) { return Folded::none(); }
 
 Folded SimplifyConstants::visitAssignment(AssignmentAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitEmpty(EmptyAST*) { return Folded::none(); }
-Folded SimplifyConstants::visitIf(IfAST* node) { return sequence(node); }
+Folded SimplifyConstants::visitIf(IfAST* node) {
+    visitBranches(*this, node);
+    return Folded::none();
+}
 Folded SimplifyConstants::visitFor(ForAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitWhile(WhileAST* node) { return sequence(node); }
 Folded SimplifyConstants::visitRepeat(RepeatAST* node) { return sequence(node); }

@@ -13,6 +13,7 @@
 
 #include "ast/ast_visitor.h"
 #include "core/value.h"
+#include "semantic/analysis_limits.h"
 #include "symbol/symbol_scope.h"
 
 namespace kuv {
@@ -64,6 +65,7 @@ private:
     // when a built-in has the same name (the program's function hides the built-in).
     std::unordered_set<std::u16string> subprogramNames_;
     int depth_ = 0;
+    RunWalk<Folded> run_;
 };
 
 }  // namespace kuv

@@ -26,9 +26,21 @@ SymbolBuilder::SymbolBuilder(ProgramAST* ast, SymbolScope& root) : ast_(ast), ro
 void SymbolBuilder::run() { visit(ast_); }
 
 void SymbolBuilder::visit(AST* node) {
+    bool visited = false;
+    if (run_.take(node, visited)) return;
+    if (continuesRun(node)) {
+        run_.walk(node, [this](AST* n) {
+            DepthGuard guard(depth_, *n);
+            ASTVisitor::visit(n);
+            return true;
+        });
+        return;
+    }
     DepthGuard guard(depth_, *node);
     ASTVisitor::visit(node);
 }
+
+void SymbolBuilder::visitIf(IfAST* node) { visitBranches(*this, node); }
 
 // ---- Program and subprograms --------------------------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "ast/ast_visitor.h"
+#include "semantic/analysis_limits.h"
 #include "symbol/symbol_scope.h"
 
 namespace kuv {
@@ -26,6 +27,7 @@ public:
     void run();
 
     void visit(AST* node);  // bounds the recursion (see analysis_limits.h)
+    void visitIf(IfAST* node);
 
     void visitProgram(ProgramAST* node);
     void visitProcedureDeclaration(ProcedureDeclarationAST* node);
@@ -58,6 +60,7 @@ private:
     // The scope made for each subprogram in the first walk, reused in the second.
     std::unordered_map<AST*, ScopeRef> declarationScopes_;
     int depth_ = 0;
+    RunWalk<bool> run_;
 };
 
 }  // namespace kuv

@@ -78,6 +78,14 @@ TypeChecker::TypeChecker(ProgramAST* ast, SymbolScope& root, AstContext& context
 void TypeChecker::run() { visit(ast_); }
 
 const KUVType* TypeChecker::visit(AST* node) {
+    const KUVType* type = nullptr;
+    if (run_.take(node, type)) return type;
+    if (continuesRun(node)) {
+        return run_.walk(node, [this](AST* n) {
+            DepthGuard guard(depth_, *n);
+            return ASTVisitor::visit(n);
+        });
+    }
     DepthGuard guard(depth_, *node);
     return ASTVisitor::visit(node);
 }
@@ -388,14 +396,17 @@ const KUVType* TypeChecker::visitAssignment(AssignmentAST* node) {
 }
 
 const KUVType* TypeChecker::visitIf(IfAST* node) {
-    const KUVType* condition = visit(node->condition);
-    if (condition != booleanType()) {
-        throw KUVError(*node->condition, u"Περίμενα τη συνθήκη να είναι τύπου " + name(booleanType()) +
-                                             u", αλλά έλαβα μη συμβατό τύπο " + name(condition));
-    }
-    visitAll(node->statementList);
-    if (node->next) visit(node->next);
-    else visitAll(node->elseStatements);
+    forEachBranch(
+        node,
+        [this](IfAST* branch) {
+            const KUVType* condition = visit(branch->condition);
+            if (condition != booleanType()) {
+                throw KUVError(*branch->condition, u"Περίμενα τη συνθήκη να είναι τύπου " + name(booleanType()) +
+                                                       u", αλλά έλαβα μη συμβατό τύπο " + name(condition));
+            }
+            visitAll(branch->statementList);
+        },
+        [this](const ASTList& statements) { visitAll(statements); });
     return voidType();
 }
 

@@ -9,6 +9,7 @@
 
 #include "ast/ast_visitor.h"
 #include "core/value.h"
+#include "semantic/analysis_limits.h"
 #include "symbol/symbol_scope.h"
 
 namespace kuv {
@@ -63,6 +64,7 @@ private:
     std::u16string throwOnIOVisitErrorMessageSuffix_;
     std::unordered_set<std::u16string> activeForCounters_;  // folded counter names
     int depth_ = 0;
+    RunWalk<const KUVType*> run_;
 };
 
 }  // namespace kuv

@@ -56,26 +56,34 @@ size_t commentStart(std::u16string_view line) {
     return line.size();
 }
 
-// A keyword in the key ends at white space or the end of the key. An opening parenthesis ends it
-// too: formatSpacing removes the blank in «ΑΝ (x > 1) ΤΟΤΕ», and the line it writes must still
-// be read as the same block keyword, or a second formatting would refuse the program.
+// A keyword in the key ends at white space or the end of the key. So does every sign before which
+// formatSpacing removes the blank («ΑΝ (x > 1) ΤΟΤΕ» becomes «ΑΝ(x > 1) ΤΟΤΕ», «ΑΝ ] …» «ΑΝ] …»):
+// the line it writes must still be read as the same block keyword, or a second formatting would
+// refuse the program.
 bool wordEndsAt(std::u16string_view key, size_t at) {
-    return at == key.size() || isWhiteSpace(key[at]) || key[at] == u'(';
+    return at == key.size() || isWhiteSpace(key[at]) || key[at] == u'(' || key[at] == u'[' || key[at] == u']' ||
+           key[at] == u',';
 }
 
 bool beginsWithWord(std::u16string_view key, std::u16string_view word) {
     return key.starts_with(word) && wordEndsAt(key, word.size());
 }
 
-// The key ends with a blank and then the word.
-bool endsWithWord(std::u16string_view key, std::u16string_view word) {
-    return key.size() > word.size() && key.ends_with(word) && isWhiteSpace(key[key.size() - word.size() - 1]);
+// A word inside the key begins after a blank, or after a comma, which formatSpacing follows with
+// a blank («x,ΜΕΧΡΙ» becomes «x, ΜΕΧΡΙ»: the same words before and after).
+bool wordBeginsAt(std::u16string_view key, size_t at) {
+    return at > 0 && (isWhiteSpace(key[at - 1]) || key[at - 1] == u',');
 }
 
-// The key holds a blank, the word, and a word end.
+// The key ends with the word, which begins inside it.
+bool endsWithWord(std::u16string_view key, std::u16string_view word) {
+    return key.size() > word.size() && key.ends_with(word) && wordBeginsAt(key, key.size() - word.size());
+}
+
+// The key holds the word, beginning inside it and ending at a word end.
 bool containsWord(std::u16string_view key, std::u16string_view word) {
     for (size_t at = key.find(word, 1); at != std::u16string_view::npos; at = key.find(word, at + 1)) {
-        if (isWhiteSpace(key[at - 1]) && wordEndsAt(key, at + word.size())) return true;
+        if (wordBeginsAt(key, at) && wordEndsAt(key, at + word.size())) return true;
     }
     return false;
 }

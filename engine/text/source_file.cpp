@@ -331,6 +331,9 @@ std::string encodeSource(std::u16string_view fileText) {
         bytes.push_back(static_cast<char>(c >> 8));
     };
     put(u'\uFEFF');
+    // Opening drops a second mark after the encoding's own: a text that itself begins with one
+    // gets it written twice, so that it opens as it was saved.
+    if (!fileText.empty() && fileText[0] == u'\uFEFF') put(u'\uFEFF');
     const size_t n = fileText.size();
     for (size_t i = 0; i < n; ++i) {
         const char16_t c = fileText[i];

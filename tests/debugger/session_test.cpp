@@ -103,6 +103,31 @@ TEST(WorkerSession, StepIntoVisitsEveryStatementAndShowsElementsInIndexOrder) {
     EXPECT_EQ(t.types().back(), "done");
 }
 
+TEST(WorkerSession, FractionalIndexesTakeTheirPlaceInIndexOrder) {
+    // An integer power with a negative exponent is an integer value holding a fraction: 2 ^ -1
+    // indexes the cell 1.5 lies between 1 and 2, also in the second dimension and the first.
+    ScriptedTransport t;
+    t.script = {resume(u"run")};
+    const std::u16string source = lines({
+        "ΠΡΟΓΡΑΜΜΑ Κλάσματα",                                   // 0
+        "ΜΕΤΑΒΛΗΤΕΣ",                                           // 1
+        "  ΑΚΕΡΑΙΕΣ: Α[3], Β[3, 3]",                            // 2
+        "ΑΡΧΗ",                                                 // 3
+        "  Α[1] <- 6",                                          // 4
+        "  Α[2] <- 8",                                          // 5
+        "  Α[1 + 2 ^ -1] <- 7",                                 // 6
+        "  Β[2, 2] <- 4",                                       // 7
+        "  Β[1 + 2 ^ -1, 3] <- 3",                              // 8
+        "  Β[2, 1 + 2 ^ -1] <- 2",                              // 9
+        "  Β[1, 1] <- 1",                                       // 10
+        "  Β[2 ^ 0, 1 + 2 ^ -2] <- 0",                          // 11
+        "ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ",                                   // 12
+    });
+    WorkerSession(t).run(RunMessage{source, LanguageMode::glossa, false, {12}, std::nullopt});
+    ASSERT_EQ(t.types(), (std::vector<std::string>{"paused", "done"}));
+    EXPECT_EQ(rowsText(t.sent[0].snapshot), "Α[3]{1:6 1.5:7 2:8} Β[3,3]{1,1:1 1,1.25:0 1.5,3:3 2,1.5:2 2,2:4}");
+}
+
 TEST(WorkerSession, StepOverFromTheHeaderRunsToTheEnd) {
     ScriptedTransport t;
     t.script = {resume(u"over", 0)};

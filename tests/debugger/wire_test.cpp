@@ -91,7 +91,7 @@ TEST(Wire, DecodesTheCompactForm) {
     EXPECT_EQ(run.run->mode, LanguageMode::pseudo);
     EXPECT_TRUE(run.run->debug);
     EXPECT_EQ(run.run->decimalDigits, 2);
-    EXPECT_EQ(run.run->breakpoints, (std::vector<int>{3, 7, -1}));
+    EXPECT_EQ(run.run->breakpoints, (std::vector<int>{3, 7}));  // no line is negative
     EXPECT_EQ(run.run->code, u"Αλγόριθμος Α\nΤέλος\n");
 
     DecodedMessage automatic = decodeMessage(u"run\nglossa\n0\nauto\n\n");
@@ -109,6 +109,12 @@ TEST(Wire, DecodesTheCompactForm) {
     ASSERT_TRUE(resume);
     EXPECT_EQ(resume->mode, u"over");
     EXPECT_EQ(resume->depth, 3);
+    // No activation has a negative index.
+    EXPECT_TRUE(std::holds_alternative<IgnoredMessage>(decodeMessage(u"frame\n-1").message));
+    // A mode the pause rule does not know steps, as a resume without a mode does.
+    const DecodedMessage unknownMode = decodeMessage(u"resume\nάλμα\n2");
+    ASSERT_TRUE(std::get_if<ResumeMessage>(&unknownMode.message));
+    EXPECT_EQ(std::get<ResumeMessage>(unknownMode.message).mode, u"into");
 
     const DecodedMessage inputMessage = decodeMessage(u"input\n  δύο\nγραμμές ");
     const auto* input = std::get_if<InputMessage>(&inputMessage.message);

@@ -49,13 +49,6 @@ TEST(Depth, LimitOfEachRecursiveConstruct) {
         {"repeat loops", [](int d) {
              return program(repeat("ΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ\n", d) + repeat("ΜΕΧΡΙΣ_ΟΤΟΥ α\n", d));
          }, n - 1},
-        // Further branches of a chain each hang one level lower in the tree.
-        {"ΑΛΛΙΩΣ_ΑΝ branches", [](int d) {
-             return program("ΑΝ α ΤΟΤΕ\n" + repeat("ΑΛΛΙΩΣ_ΑΝ α ΤΟΤΕ\n", d) + "ΤΕΛΟΣ_ΑΝ\n");
-         }, n - 2},
-        {"ΠΕΡΙΠΤΩΣΗ cases", [](int d) {
-             return program("ΕΠΙΛΕΞΕ α\nΠΕΡΙΠΤΩΣΗ 0\n" + repeat("ΠΕΡΙΠΤΩΣΗ 1\n", d) + "ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n");
-         }, n - 2},
     };
     for (const Row& row : rows) {
         EXPECT_FALSE(parseError(row.text(row.deepestAccepted)).has_value()) << row.name;
@@ -92,33 +85,43 @@ TEST(Depth, RefusedAtTheOffendingToken) {
     EXPECT_EQ(utf8(error->message), kTooDeep);
 }
 
-// Long operator chains need no recursion to parse, but their trees are as deep as they are long,
-// and later passes walk trees recursively: the height of one expression is bounded too.
+// Long runs of arithmetic or logical operators lean left and every stage walks them as loops:
+// they are no nesting. Chains of comparisons compare truth values and count, as do the
+// comparisons' own operands.
 TEST(Depth, ExpressionHeight) {
     const int m = Parser::kMaxExpressionDepth;
-    // k operators make a tree of height k + 1.
-    EXPECT_FALSE(parseError(program("x <- 1" + repeat(" + 1", m - 1) + "\n")).has_value());
-    std::optional<KUVError> error = parseError(program("x <- 1" + repeat(" + 1", m) + "\n"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(utf8(error->message), kTooDeep);
-    EXPECT_EQ(span(*error), "2:" + std::to_string(5 + 4 * m - 2) + "-2:" + std::to_string(5 + 4 * m - 1));
-
-    // Every level counts: Η, ΚΑΙ, comparisons, ^, and mixtures through parentheses.
-    for (const char* op : {" Η α", " ΚΑΙ α", " = α", " ^ 2", " * 2", " MOD 2"}) {
-        error = parseError(program("x <- α" + repeat(op, m) + "\n"));
-        ASSERT_TRUE(error.has_value()) << op;
-        EXPECT_EQ(utf8(error->message), kTooDeep) << op;
+    for (const char* op : {" + 1", " Η α", " ΚΑΙ α", " ^ 2", " * 2", " MOD 2", " - 1"}) {
+        EXPECT_FALSE(parseError(program("x <- α" + repeat(op, 5 * m) + "\n")).has_value()) << op;
     }
-    // (((1 + 1 + …) + 1 + …) + …): each parenthesis keeps its chain's height.
-    error = parseError(program("x <- " + repeat("(", 4) + "1" + repeat(repeat(" + 1", m / 4 + 1) + ")", 4) + "\n"));
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(utf8(error->message), kTooDeep);
-    // Many conditions of one case are joined into a chain of Η nodes.
+    // (((1 + 1 + …) + 1 + …) + …): a parenthesis on the left continues the run.
+    EXPECT_FALSE(parseError(program("x <- " + repeat("(", 4) + "1" + repeat(repeat(" + 1", m) + ")", 4) + "\n")).has_value());
+    // The values of one case form a run of Η too.
     std::string conditions = "1";
-    for (int i = 0; i < m; ++i) conditions += ", 1";
-    error = parseError(program("ΕΠΙΛΕΞΕ α\nΠΕΡΙΠΤΩΣΗ " + conditions + "\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n"));
+    for (int i = 0; i < 2 * m; ++i) conditions += ", 1";
+    EXPECT_FALSE(parseError(program("ΕΠΙΛΕΞΕ α\nΠΕΡΙΠΤΩΣΗ " + conditions + "\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n")).has_value());
+
+    // k comparisons in a chain make a tree of height k + 1.
+    EXPECT_FALSE(parseError(program("x <- α" + repeat(" = α", m - 1) + "\n")).has_value());
+    std::optional<KUVError> error = parseError(program("x <- α" + repeat(" = α", m) + "\n"));
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(utf8(error->message), kTooDeep);
+    EXPECT_EQ(span(*error), "2:" + std::to_string(6 + 4 * m - 3) + "-2:" + std::to_string(6 + 4 * m - 2));
+    // A comparison's operands count: each ΚΑΙ's right operand is a comparison one level down.
+    error = parseError(program("x <- α" + repeat(" = α", m - 2) + " ΚΑΙ α" + repeat(" = α", m - 1) + "\n"));
+    ASSERT_TRUE(error.has_value());
+}
+
+// Chains of branches are no nesting either: an ΑΝ chain and an ΕΠΙΛΕΞΕ far longer than the
+// nesting limit parse.
+TEST(Depth, ChainsOfBranches) {
+    const int n = 5 * Parser::kMaxNesting;
+    EXPECT_FALSE(parseError(program("ΑΝ α ΤΟΤΕ\n" + repeat("ΑΛΛΙΩΣ_ΑΝ α ΤΟΤΕ\nβ <- 1\n", n) + "ΑΛΛΙΩΣ\nΤΕΛΟΣ_ΑΝ\n"))
+                     .has_value());
+    EXPECT_FALSE(parseError(program("ΕΠΙΛΕΞΕ α\n" + repeat("ΠΕΡΙΠΤΩΣΗ 1, 2\nβ <- 1\n", n) + "ΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n"))
+                     .has_value());
+    // Nested inside, the blocks still count.
+    EXPECT_TRUE(parseError(program("ΑΝ α ΤΟΤΕ\nΑΛΛΙΩΣ_ΑΝ α ΤΟΤΕ\n" + repeat("ΑΝ α ΤΟΤΕ\n", n) + repeat("ΤΕΛΟΣ_ΑΝ\n", n + 1)))
+                    .has_value());
 }
 
 // Long and wide programs are not deep: many statements, many sibling blocks, long argument

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"ΕΠΙΛΕΞΕ χ\nΠΕΡΙΠΤΩΣΗ 1\nα <- 1\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n", "{(If (= χ 1) {(<- α 1) _}) _}"},
         StatementCase{"ΕΠΙΛΕΞΕ χ\nΠΕΡΙΠΤΩΣΗ 3..5\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n", "{(If (ΚΑΙ (>= χ 3) (<= χ 5)) {_}) _}"},
         StatementCase{"ΕΠΙΛΕΞΕ χ\nΠΕΡΙΠΤΩΣΗ < 0, <> 3, >= 5, <= 9, = 7, > 1\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n",
-                      "{(If (Η (< χ 0) (Η (<> χ 3) (Η (>= χ 5) (Η (<= χ 9) (Η (= χ 7) (> χ 1)))))) {_}) _}"},
+                      "{(If (Η (Η (Η (Η (Η (< χ 0) (<> χ 3)) (>= χ 5)) (<= χ 9)) (= χ 7)) (> χ 1)) {_}) _}"},
         StatementCase{"ΕΠΙΛΕΞΕ χ + 1\nΠΕΡΙΠΤΩΣΗ 'α', 1 + 2\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n",
                       "{(If (Η (= (+ χ 1) \"α\") (= (+ χ 1) (+ 1 2))) {_}) _}"},
         StatementCase{"ΕΠΙΛΕΞΕ χ\nΠΕΡΙΠΤΩΣΗ 1\nΠΕΡΙΠΤΩΣΗ 2\nΠΕΡΙΠΤΩΣΗ 3\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\n",
@@ -100,25 +100,25 @@ TEST(SelectStatement, ExampleChain) {
     const auto* first = parsed->program->statementList.at(0)->as<IfAST>();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(shape(first),
-              "(If (Η (= χ 1) (Η (ΚΑΙ (>= χ 3) (<= χ 5)) (> χ 10))) {(Write \"α\") _} "
+              "(If (Η (Η (= χ 1) (ΚΑΙ (>= χ 3) (<= χ 5))) (> χ 10)) {(Write \"α\") _} "
               "(If (= χ 2) {(Write \"β\") _} else {_ (Write \"γ\") _}))");
     EXPECT_EQ(printTree(first),
               "IfAST closingLine=9 @3:2-3:11\n"
               "  condition: OrAST\n"
-              "    left: EqualsAST @3:12-3:13\n"
-              "      left: VariableAST name=χ @2:8-2:9\n"
-              "      right: IntegerConstantAST value=1 @3:12-3:13\n"
-              "    right: OrAST\n"
-              "      left: AndAST\n"
+              "    left: OrAST\n"
+              "      left: EqualsAST @3:12-3:13\n"
+              "        left: VariableAST name=χ @2:8-2:9\n"
+              "        right: IntegerConstantAST value=1 @3:12-3:13\n"
+              "      right: AndAST\n"
               "        left: GreaterEqualsAST @3:16-3:18\n"
               "          left: VariableAST name=χ @2:8-2:9\n"
               "          right: IntegerConstantAST value=3 @3:15-3:16\n"
               "        right: LessEqualsAST @3:16-3:18\n"
               "          left: VariableAST name=χ @2:8-2:9\n"
               "          right: IntegerConstantAST value=5 @3:18-3:19\n"
-              "      right: GreaterThanAST @3:21-3:22\n"
-              "        left: VariableAST name=χ @2:8-2:9\n"
-              "        right: IntegerConstantAST value=10 @3:23-3:25\n"
+              "    right: GreaterThanAST @3:21-3:22\n"
+              "      left: VariableAST name=χ @2:8-2:9\n"
+              "      right: IntegerConstantAST value=10 @3:23-3:25\n"
               "  statementList[0]: WriteAST @4:4-4:9\n"
               "    args[0]: StringConstantAST value=\"α\" @4:10-4:13\n"
               "  statementList[1]: EmptyAST\n"
@@ -136,8 +136,8 @@ TEST(SelectStatement, ExampleChain) {
 
     // One selector node serves every comparison; each case's branch is a child of the one
     // before, so a pass walking children reaches all of them.
-    const AST* selector = first->condition->as<OrAST>()->left()->as<EqualsAST>()->left();
-    const auto* range = first->condition->as<OrAST>()->right()->as<OrAST>()->left()->as<AndAST>();
+    const AST* selector = first->condition->as<OrAST>()->left()->as<OrAST>()->left()->as<EqualsAST>()->left();
+    const auto* range = first->condition->as<OrAST>()->left()->as<OrAST>()->right()->as<AndAST>();
     EXPECT_EQ(range->left()->as<BinaryAST>()->left(), selector);
     EXPECT_EQ(range->right()->as<BinaryAST>()->left(), selector);
     EXPECT_EQ(first->next->condition->as<BinaryAST>()->left(), selector);

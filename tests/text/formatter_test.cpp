@@ -138,6 +138,18 @@ const IndentCase kIndentCases[] = {
     {"IfWithParenthesisAndItsBranches", LanguageMode::glossa,
      "ΑΝ (x > 1) ΤΟΤΕ\ny <- 1\nΑΛΛΙΩΣ_ΑΝ (x < 0) ΤΟΤΕ\ny <- 2\nΤΕΛΟΣ_ΑΝ", true,
      "ΑΝ(x > 1) ΤΟΤΕ\n  y <- 1\nΑΛΛΙΩΣ_ΑΝ(x < 0) ΤΟΤΕ\n  y <- 2\nΤΕΛΟΣ_ΑΝ"},
+    // The blank before "[", "]" and "," goes too; the keyword is still read as one (a second
+    // formatting found an ΑΝ without its ΤΕΛΟΣ_ΑΝ when it was not).
+    {"IfWhoseKeywordMeetsABracketOrAComma", LanguageMode::glossa,
+     "ΑΝ ] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ\nΑΝ , x ΤΟΤΕ\nΑΛΛΙΩΣ_ΑΝ [x] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ", true,
+     "ΑΝ] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ\nΑΝ, x ΤΟΤΕ\nΑΛΛΙΩΣ_ΑΝ[x] ΤΟΤΕ\nΤΕΛΟΣ_ΑΝ"},
+    // A comma gets a blank after it; the words around it are read the same before and after (a
+    // second formatting found a loop left open when they were not).
+    {"LoopWordsAfterACommaOpenALoop", LanguageMode::glossa, "Για,μέχρι\nx", false, nullptr},
+    {"LoopWordsAfterACommaAndTheirEnd", LanguageMode::glossa, "ΓΙΑ x,ΜΕΧΡΙ y\nz <- 1\nΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ", true,
+     "ΓΙΑ x, ΜΕΧΡΙ y\n  z <- 1\nΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ"},
+    {"IfWhoseThenFollowsAComma", LanguageMode::glossa, "ΑΝ x,ΤΟΤΕ\ny <- 1\nΤΕΛΟΣ_ΑΝ", true,
+     "ΑΝ x, ΤΟΤΕ\n  y <- 1\nΤΕΛΟΣ_ΑΝ"},
     {"BlocksWhoseKeywordMeetsAParenthesis", LanguageMode::glossa,
      "ΕΠΙΛΕΞΕ (x)\nΠΕΡΙΠΤΩΣΗ (1)\ny <- 1\nΤΕΛΟΣ_ΕΠΙΛΟΓΩΝ\nΓΙΑ i ΑΠΟ 1 ΜΕΧΡΙ (n)\nΑΡΧΗ_ΕΠΑΝΑΛΗΨΗΣ\n"
      "y <- 1\nΜΕΧΡΙΣ_ΟΤΟΥ (y > 1)\nΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ",

@@ -271,6 +271,13 @@ TEST(EncodeSource, Utf16LittleEndianWithBomAndCrLf) {
                        0x03}));
     EXPECT_EQ(encodeSource(u"\r\r\n\n"), bytesOf({0xFF, 0xFE, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0, 0x0D, 0, 0x0A, 0}));
     EXPECT_EQ(encodeSource(u"\U0001F600"), bytesOf({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}));
+    // A text that begins with U+FEFF (a file that began with three marks, or one typed) keeps it
+    // through a save: opening drops the encoding's mark and one more.
+    EXPECT_EQ(encodeSource(u"\uFEFFx"), bytesOf({0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 'x', 0}));
+    for (const char* bytes : {"\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBFx", "\xFE\xFF\xFE\xFF\xFE\xFF\xFE\xFF"}) {
+        const std::u16string text = decodeSource(bytes);
+        EXPECT_EQ(decodeSource(encodeSource(text)), text);
+    }
 }
 
 TEST(OpenSource, SaveAndReopenGivesBackProgramAndData) {

@@ -463,3 +463,107 @@ test('terminating the worker mid-run ends it at once', async () => {
   assert.ok(Date.now() - started < 5000, 'terminate took too long');
   assert.ok(!w.received.some((m) => m.type === 'done' || m.type === 'error'));
 });
+
+// The golden programs (tests/programs, the examples among them) through the worker, as the terminal
+// runner runs them: 8 decimals unless NAME.args says otherwise, read requests answered first from
+// the file's own input data (or --input FILE), then from NAME.stdin, and each answer shown after
+// its request. The console text and the error must be the golden NAME.out and NAME.err exactly.
+// The runner's own affairs are left out: files it cannot open and its output limit.
+function goldenRun(dir, name) {
+  const fs = require('fs');
+  const base = path.join(dir, name.replace(/\.(kuv|psg)$/, ''));
+  const read = (file) => (fs.existsSync(file) ? fs.readFileSync(file, 'utf8') : null);
+  if ((read(`${base}.status`) ?? '0').trim() === '2') return null;
+  let mode = name.endsWith('.psg') ? 'pseudo' : 'glossa';
+  let decimalDigits = 8;
+  let inputFile = null;
+  const args = (read(`${base}.args`) ?? '').trim().split(/\s+/).filter((a) => a !== '');
+  for (let i = 0; i < args.length; i++) {
+    if (args[i] === '--glossa' || args[i] === '--pseudo') mode = args[i].slice(2);
+    else if (args[i] === '--decimals') decimalDigits = args[++i] === 'auto' ? 'auto' : Number(args[i]);
+    else if (args[i] === '--input') inputFile = path.join(dir, args[++i]);
+    else return null;  // the output limit: the runner's, not the worker's
+  }
+  // The file in UTF-8, or UTF-16 with its byte-order mark, as the runner opens it.
+  const bytes = fs.readFileSync(path.join(dir, name));
+  let text;
+  if (bytes[0] === 0xff && bytes[1] === 0xfe) text = bytes.subarray(2).toString('utf16le');
+  else if (bytes[0] === 0xfe && bytes[1] === 0xff) text = Buffer.from(bytes.subarray(2)).swap16().toString('utf16le');
+  else text = bytes.toString('utf8');
+  text = text.replace(/^\uFEFF/, '').replace(/\r\n?/g, '\n');
+  const lines = text.split('\n');
+  const marker = lines.findIndex((line) => line.trim() === '!ArxeioEisodou');
+  let code = text;
+  let data = '';
+  if (marker >= 0) {
+    code = lines.slice(0, marker).join('\n').replace(/\n+$/, '');
+    data = lines.slice(marker + 1).join('\n');
+  }
+  if (inputFile) data = read(inputFile).replace(/\r\n?/g, '\n');
+  const values = (t) => {
+    if (t === '') return [];
+    const rows = t.split('\n');
+    if (rows.at(-1) === '') rows.pop();
+    return rows;
+  };
+  return {
+    run: { type: 'run', code, mode, debug: false, breakpoints: [], settings: { decimalDigits } },
+    queued: values(data),
+    stdin: values((read(`${base}.stdin`) ?? '').replace(/\r\n?/g, '\n')),
+    out: read(`${base}.out`) ?? '',
+    err: read(`${base}.err`) ?? '',
+  };
+}
+
+test('the golden programs and the examples run in the worker as their expected text says', async () => {
+  const fs = require('fs');
+  const dir = path.join(ROOT, 'tests', 'programs');
+  // Every example has its golden copy.
+  for (const name of fs.readdirSync(path.join(ROOT, 'examples'))) {
+    const copy = path.join(dir, `example_${name}`);
+    assert.ok(fs.existsSync(copy), `examples/${name} has no golden copy`);
+    assert.equal(fs.readFileSync(copy, 'utf8'), fs.readFileSync(path.join(ROOT, 'examples', name), 'utf8'), name);
+  }
+  const names = fs.readdirSync(dir).filter((name) => /\.(kuv|psg)$/.test(name)).sort();
+  let compared = 0;
+  for (const name of names) {
+    const golden = goldenRun(dir, name);
+    if (!golden) continue;
+    let out = '';
+    let err = '';
+    const queued = [...golden.queued];
+    const stdin = [...golden.stdin];
+    const w = startWorker();
+    try {
+      w.post(golden.run);
+      for (let seen = 0; ; seen++) {
+        const m = await w.message(seen);
+        if (m.type === 'worker failure') throw m.error;
+        if (m.type === 'write') {
+          let shown = m.text;
+          if (!m.group && m.newline === false && shown.endsWith(' ')) shown = shown.slice(0, -1);
+          out += shown + (m.newline === false ? '' : '\n');
+        } else if (m.type === 'read') {
+          const value = m.kind !== 'enter' && queued.length ? queued.shift() : stdin.shift();
+          if (value === undefined) {
+            err = `Γραμμή ${m.line + 1}: Δεν υπάρχει άλλη τιμή εισόδου για τη ΔΙΑΒΑΣΕ\n`;
+            break;
+          }
+          out += value + '\n';
+          w.post({ type: 'input', value });
+        } else if (m.type === 'error') {
+          err = (m.line >= 0 ? `Γραμμή ${m.line + 1}: ` : '') + m.message + '\n';
+          break;
+        } else if (m.type === 'done') {
+          break;
+        }
+      }
+    } finally {
+      await w.worker.terminate();
+    }
+    assert.equal(out, golden.out, `${name}: console text`);
+    assert.equal(err, golden.err, `${name}: error`);
+    compared++;
+  }
+  assert.ok(compared > 100, `only ${compared} golden programs compared`);
+});
