@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/text.h"
+
 namespace kuv {
 namespace {
 
@@ -91,16 +93,6 @@ char32_t composePair(char32_t a, char32_t b) {
                                    return m.first < p.first || (m.first == p.first && m.second < p.second);
                                });
     return (it != std::end(kCompositionTable) && it->first == a && it->second == b) ? it->composite : 0;
-}
-
-void appendCodePoint(std::u16string& out, char32_t c) {
-    if (c >= 0x10000) {
-        c -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-        out.push_back(static_cast<char16_t>(c));
-    }
 }
 
 }  // namespace

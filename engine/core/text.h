@@ -14,6 +14,17 @@ std::u16string utf8ToUtf16(std::string_view text);
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
 
+// Appends one code point: itself, or its surrogate pair beyond the Basic Multilingual Plane.
+inline void appendCodePoint(std::u16string& out, char32_t c) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(c));
+    }
+}
+
 // Shorthand for tests and messages: u8 literal in, UTF-16 out.
 inline std::u16string u16(std::string_view text) { return utf8ToUtf16(text); }
 

@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/folding.h"
+#include "core/text.h"
 #include "text/white_space.h"
 
 namespace kuv {
@@ -78,13 +79,7 @@ std::optional<std::u16string> decodeUtf8Strict(std::string_view bytes) {
         if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
             return std::nullopt;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
+        appendCodePoint(out, cp);
         i += len;
     }
     return out;
@@ -230,15 +225,14 @@ std::u16string decodeSource(std::string_view bytes, bool* windows1253) {
         if (decoded && windows1253) *windows1253 = true;
     }
     if (!decoded) fail(kUnknownEncodingMessage);
-    std::u16string text = std::move(*decoded);
     // The encoding's own byte-order mark, and a second one a careless converter left behind.
     size_t marks = 0;
-    while (marks < 2 && marks < text.size() && text[marks] == u'\uFEFF') ++marks;
-    text.erase(0, marks);
-    normaliseLineEnds(text);
+    while (marks < 2 && marks < decoded->size() && (*decoded)[marks] == u'\uFEFF') ++marks;
+    decoded->erase(0, marks);
+    normaliseLineEnds(*decoded);
     // Decomposed accents (a letter, then U+0301) look like the composed letters but would not
     // make the same names and keywords.
-    return composedForm(text);
+    return composedForm(*decoded);
 }
 
 LanguageMode sourceMode(std::u16string_view fileName, std::u16string_view programText) {

@@ -50,12 +50,19 @@ private:
     std::u16string hint_;
 };
 
+RunMessage runOf(std::u16string code, LanguageMode mode) {
+    RunMessage message;
+    message.code = std::move(code);
+    message.mode = mode;
+    return message;
+}
+
 // Runs the program (inputs answer ΔΙΑΒΑΣΕ in order) and returns its error.
 Failure failureOf(const std::string& source, LanguageMode mode, std::deque<std::string> inputs = {}) {
     Recorder transport;
     transport.inputs = std::move(inputs);
     WorkerSession session(transport, SessionConfig{false, false});
-    session.run(RunMessage{u16(source), mode});
+    session.run(runOf(u16(source), mode));
     if (!transport.failure) {
         ADD_FAILURE() << "the program ran without an error";
         return {};
@@ -282,8 +289,8 @@ TEST(ComposedSource, ComposedFormTable) {
 TEST(HintOnTheWire, ErrorMessageHasAnOptionalHintField) {
     kuv::testing::RecordingJsonTransport transport;
     WorkerSession session(transport, SessionConfig{false, false});
-    session.run(RunMessage{u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α ← 1")), LanguageMode::glossa});
-    session.run(RunMessage{u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α <- ")), LanguageMode::glossa});
+    session.run(runOf(u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α ← 1")), LanguageMode::glossa));
+    session.run(runOf(u16(program("  ΑΚΕΡΑΙΕΣ: Α", "  Α <- ")), LanguageMode::glossa));
     ASSERT_EQ(transport.posted.size(), 2u);
     EXPECT_EQ(transport.posted[0],
               "{\"type\":\"error\",\"message\":\"Μη δεκτός χαρακτήρας '←'\",\"line\":4,\"column\":4,"
