@@ -28,7 +28,11 @@ function createHighlightLayer(layer) {
   let lines = [];
   /** @type {string | null} */
   let mode = null;
-  /** @type {{ count: number, el: HTMLElement }[]} */
+  /**
+   * A block's HTML is built when it first comes near the visible part of the layer; until then it
+   * keeps its place with an explicit height and its lines in `source`.
+   * @type {{ count: number, el: HTMLElement, source: string[] | null, mode: string }[]}
+   */
   let blocks = [];
   /** @type {string | null} */
   let shownText = null;
@@ -40,15 +44,42 @@ function createHighlightLayer(layer) {
     for (let i = 0; i < part.length; i += BLOCK_LINES) {
       const slice = part.slice(i, i + BLOCK_LINES);
       const el = document.createElement('div');
-      // Each line ends with a line feed; the last one stands for the extra line end the layer
-      // always has, so that a final empty line keeps its height as in the field.
-      el.innerHTML = slice.map((line) => highlightLineHtml(line, m) + '\n').join('');
       // One row per line until the gutter has counted the wrapped rows (before the next frame).
       el.style.containIntrinsicBlockSize = `${slice.length * rowHeight}px`;
+      el.style.height = el.style.containIntrinsicBlockSize;
       el.style.contentVisibility = 'auto';
-      made.push({ count: slice.length, el });
+      made.push({ count: slice.length, el, source: slice, mode: m });
     }
     return made;
+  };
+
+  /** @param {{ el: HTMLElement, source: string[] | null, mode: string }} block */
+  const fill = (block) => {
+    if (!block.source) return;
+    // Each line ends with a line feed; the last one stands for the extra line end the layer
+    // always has, so that a final empty line keeps its height as in the field.
+    block.el.innerHTML = block.source.map((line) => highlightLineHtml(line, block.mode) + '\n').join('');
+    block.el.style.height = '';
+    block.source = null;
+  };
+
+  /**
+   * Builds the blocks that are on screen or within two screens of it. Called on every scroll of
+   * the field and after every change, before the frame is painted, so no line is ever shown
+   * without its colours.
+   * @param {number} top the field's scroll position
+   * @param {number} height the field's visible height
+   */
+  const reveal = (top, height) => {
+    const from = top - 2 * height;
+    const to = top + 3 * height;
+    let y = parseFloat(getComputedStyle(layer).paddingTop) || 0;
+    for (const block of blocks) {
+      const h = parseFloat(block.el.style.containIntrinsicBlockSize) || block.count * rowHeight;
+      if (y > to) break;
+      if (y + h >= from) fill(block);
+      y += h;
+    }
   };
 
   /** @param {string} text @param {string} m */
@@ -111,9 +142,10 @@ function createHighlightLayer(layer) {
       line += block.count;
       const height = `${rows * lineHeight}px`;
       if (block.el.style.containIntrinsicBlockSize !== height) block.el.style.containIntrinsicBlockSize = height;
+      if (block.source && block.el.style.height !== height) block.el.style.height = height;
     }
   };
-  return { render, size };
+  return { render, size, reveal };
 }
 
 /**
@@ -427,6 +459,7 @@ export function initEditor(ctx) {
   let seenMode = null;
   const syncScroll = () => {
     const highlight = ctx.el('code-highlight');
+    layer.reveal(code.scrollTop, code.clientHeight || highlight.clientHeight || 800);
     highlight.scrollTop = code.scrollTop;
     highlight.scrollLeft = code.scrollLeft;
     codeGutter.shift();
@@ -480,7 +513,10 @@ export function initEditor(ctx) {
     onToggle: (line) => ctx.onToggleBreakpoint(line),
   });
   // The highlight blocks take their heights from the code gutter's counts.
-  const sizeBlocks = () => layer.size(plainCodeGutter.countedText(), plainCodeGutter.counts(), plainCodeGutter.lineHeight());
+  const sizeBlocks = () => {
+    layer.size(plainCodeGutter.countedText(), plainCodeGutter.counts(), plainCodeGutter.lineHeight());
+    layer.reveal(code.scrollTop, code.clientHeight || 800);
+  };
   const codeGutter = {
     ...plainCodeGutter,
     /** @param {boolean} [force] @param {boolean} [remeasure] */
