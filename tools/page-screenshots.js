@@ -45,6 +45,11 @@ const PROGRAM = `ΠΡΟΓΡΑΜΜΑ Μέσος_όρος
         await page.click('#tab-input');
         await page.locator('#input-data').fill('15\n18.5\n');
         await page.click('#tab-code');
+        // The breakpoint's row brought into view as a student would, with the wheel.
+        const field = await page.locator('#code').boundingBox();
+        await page.mouse.move(field.x + field.width / 2, field.y + field.height / 2);
+        await page.mouse.wheel(0, 200);
+        await page.waitForTimeout(100);
         await page.locator('#code-lines .gutter-row').nth(12).click();
         await page.click('#run');
         await waitStatus(page, 'Παύση στη γραμμή 13');

@@ -279,6 +279,16 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     gutter.setAttribute('aria-label', 'Σημεία διακοπής');
     /** @param {Event} event */
     const rowOf = (event) => /** @type {HTMLElement | null} */ (/** @type {Element} */ (event.target).closest?.('.gutter-row'));
+    // The rows move with the field through a transform, not by scrolling the gutter; focusing a
+    // row must not let the browser scroll the gutter itself (a row lies, untransformed, far below
+    // the gutter's box in a scrolled program), or the numbers would part from their lines.
+    gutter.addEventListener('scroll', () => { gutter.scrollTop = 0; });
+    gutter.addEventListener('mousedown', (event) => {
+      const row = rowOf(event);
+      if (!row) return;
+      event.preventDefault();
+      row.focus({ preventScroll: true });
+    });
     gutter.addEventListener('click', (event) => {
       const row = rowOf(event);
       if (row) onToggle?.(Number(row.dataset.line));
@@ -293,7 +303,14 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
         const next = rows[line + (event.key === 'ArrowDown' ? 1 : -1)];
-        next?.focus();
+        if (!next) return;
+        next.focus({ preventScroll: true });
+        // Keep the focused row in view by scrolling the field, which the gutter follows.
+        const box = gutter.getBoundingClientRect();
+        const at = next.getBoundingClientRect();
+        if (at.top < box.top) field.scrollTop -= box.top - at.top;
+        else if (at.bottom > box.bottom) field.scrollTop += at.bottom - box.bottom;
+        shift();
       }
     });
     // One row at a time is in the tab order: the one last focused.

@@ -261,3 +261,42 @@ test('formatting: Μορφοποίηση re-indents through the engine; a run fo
   assert.deepEqual(page.kuvErrors, undefined);
   await page.context().close();
 });
+
+test('in a scrolled program a clicked breakpoint row stays beside its line, and so do the numbers', async () => {
+  const page = await openPage(env.browser, env.server.url);
+  const body = Array.from({ length: 60 }, (_, i) => `  ΓΡΑΨΕ ${i}`);
+  await setCode(page, ['ΠΡΟΓΡΑΜΜΑ Κύλιση', 'ΑΡΧΗ', ...body, 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'].join('\n'));
+  await page.locator('#code').press('Control+Home');
+  const field = await page.locator('#code').boundingBox();
+  await page.mouse.move(field.x + field.width / 2, field.y + field.height / 2);
+  await page.mouse.wheel(0, 900);
+  await page.waitForTimeout(100);
+  const place = () => page.evaluate(() => {
+    const code = document.getElementById('code');
+    const gutter = document.getElementById('code-lines');
+    const row = gutter.querySelectorAll('.gutter-row')[39];
+    return {
+      gutterScroll: gutter.scrollTop,
+      rowTop: row.getBoundingClientRect().top,
+      lineTop: code.getBoundingClientRect().top + 20 + 39 * 28 - code.scrollTop,
+      marked: row.classList.contains('has-breakpoint'),
+    };
+  });
+  const box = await page.locator('#code-lines .gutter-row').nth(39).boundingBox();
+  await page.mouse.click(box.x + 20, box.y + 10);
+  const after = await place();
+  assert.equal(after.marked, true);
+  assert.equal(after.gutterScroll, 0);
+  assert.ok(Math.abs(after.rowTop - after.lineTop) < 1, JSON.stringify(after));
+  // Arrow keys move along the rows; the field scrolls to keep the focused one in view.
+  for (let i = 0; i < 20; i++) await page.keyboard.press('ArrowDown');
+  const moved = await page.evaluate(() => {
+    const gutter = document.getElementById('code-lines');
+    const focused = document.activeElement;
+    const a = focused.getBoundingClientRect();
+    const b = gutter.getBoundingClientRect();
+    return { line: Number(focused.dataset.line), inside: a.top >= b.top - 1 && a.bottom <= b.bottom + 1, gutterScroll: gutter.scrollTop };
+  });
+  assert.deepEqual(moved, { line: 59, inside: true, gutterScroll: 0 });
+  await page.context().close();
+});
