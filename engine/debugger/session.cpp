@@ -5,6 +5,8 @@
 #include "core/text.h"
 #include "hint/hint.h"
 #include "run/execute.h"
+#include "ast/ast.h"
+#include "symbol/symbol_scope.h"
 
 namespace kuv {
 
@@ -152,7 +154,6 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
 
     RunOptions options;
     options.settings = RunSettings{message.decimalDigits};
-    options.interceptStatementsOnly = true;
     options.interceptArmed = &armed_;
     if (config_.conditions || trace_)
         options.conditions = &latch_;
@@ -161,14 +162,12 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
         if (trace_) trace_->start(programScope_);
         if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
+        return false;
     };
-    // Without debugging and breakpoints at the start, nothing can pause the run before it waits
-    // for input: the page's messages (new breakpoints among them) are read only while waiting.
-    const bool mayPause = message.debug || !message.breakpoints.empty() || message.trace;
-    if (!mayPause) options.runWithoutInput = config_.runWithoutWaiting;
     if (config_.debugger || trace_)
         options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
             intercept(node, activation, depth, line);
+            return false;
         };
     options.writeLayout = [this](const std::u16string& text, bool endsLine) {
         if (trace_) trace_->output(text, endsLine);
@@ -176,11 +175,12 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     };
     options.read = [this](AST* target) {
         send().read(u"read", target->start.linePosition, nullptr);
-        return waitForInput();
+        return std::optional<std::u16string>(waitForInput());
     };
     options.readEnter = [this](AST* node) {
         send().read(u"enter", node->start.linePosition, nullptr);
         waitForInput();
+        return true;
     };
     options.readData = [this](AST* target) {
         if (!dataHeadingWritten_) {
@@ -191,7 +191,7 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         const std::u16string name = variable ? variable->name : std::u16string();
         send().write(name + u" = ", false, u"data");
         send().read(u"data", target->start.linePosition, &name);
-        return waitForInput();
+        return std::optional<std::u16string>(waitForInput());
     };
     options.results = [this](const std::vector<ResultRow>& rows) {
         if (rows.empty()) return;

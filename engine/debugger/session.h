@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "debugger/trace.h"
-#include "interpreter/interpreter.h"
+#include "exec/activation.h"
+#include "exec/run_options.h"
 #include "text/language_mode.h"
 
 namespace kuv {
@@ -104,9 +105,6 @@ public:
 struct SessionConfig {
     bool debugger = true;    // offer pauses (a runner without a debugger sets false)
     bool conditions = true;  // send "condition" messages
-    // Runs programs that read no input when the run can never pause (not debugging, no
-    // breakpoints): nothing can then make the engine wait for a message until the run ends.
-    RunOptions::Runner runWithoutWaiting = nullptr;
 };
 
 class WorkerSession {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ast/ast.h"
-#include "interpreter/interpreter.h"
+#include "exec/activation.h"
 #include "symbol/symbol.h"
 #include "symbol/symbol_scope.h"
 

@@ -2,7 +2,6 @@
 
 #include "ast/ast.h"
 #include "core/folding.h"
-#include "interpreter/interpreter.h"
 #include "lexer/lexer.h"
 #include "library/library.h"
 #include "parser/parser.h"
@@ -60,19 +59,19 @@ std::optional<int> findHeaderLine(std::u16string_view normalized, LanguageMode m
     return std::nullopt;
 }
 
-void execute(std::u16string_view source, LanguageMode mode, RunOptions options, std::optional<uint64_t> randomSeed) {
+Execution::Execution(std::u16string_view source, LanguageMode mode, RunOptions options,
+                     std::optional<uint64_t> randomSeed) {
     const std::u16string text = normalizeSource(source);
-    AstContext context;
     ProgramAST* program = nullptr;
     if (mode == LanguageMode::pseudo) {
-        program = parsePseudo(text, context);
+        program = parsePseudo(text, context_);
     } else {
-        Parser parser(Lexer(text), context);
+        Parser parser(Lexer(text), context_);
         program = parser.run();
     }
-    auto root = BaseSymbolScope::create(u"root");
-    injectLibrary(*root, randomSeed);
-    analyze(program, *root, context);
+    root_ = BaseSymbolScope::create(u"root");
+    injectLibrary(*root_, randomSeed);
+    analyze(program, *root_, context_);
 
     const std::optional<int> digits = options.settings ? options.settings->decimalDigits : std::nullopt;
     options.formatNumber = numberFormatter(digits);
@@ -85,17 +84,26 @@ void execute(std::u16string_view source, LanguageMode mode, RunOptions options, 
 
     if (options.beforeRun) {
         const std::optional<int> header = findHeaderLine(text, mode);
-        options.beforeRun(header ? *header : program->start.linePosition, *root);
+        headerLine_ = header ? *header : program->start.linePosition;
+        beforeRun_ = std::move(options.beforeRun);
     }
-    const bool readsInput = context.contains(ASTKind::Read) ||
-                            (options.autoReadVariables && !options.autoReadVariables->empty());
-    if (options.runWithoutInput && !readsInput) {
-        const RunOptions::Runner runner = options.runWithoutInput;
-        runner(program, *root, std::move(options));
-        return;
+    vm_ = std::make_unique<VM>(program, *root_, std::move(options));
+}
+
+Execution::~Execution() = default;
+
+RunStatus Execution::resume() {
+    if (!headerOffered_) {
+        headerOffered_ = true;
+        if (beforeRun_ && beforeRun_(headerLine_, *root_)) return RunStatus::Paused;
     }
-    Interpreter interpreter(program, *root, std::move(options));
-    interpreter.run();
+    return vm_->resume();
+}
+
+void execute(std::u16string_view source, LanguageMode mode, RunOptions options, std::optional<uint64_t> randomSeed) {
+    Execution run(source, mode, std::move(options), randomSeed);
+    while (run.resume() != RunStatus::Done) {
+    }
 }
 
 }  // namespace kuv

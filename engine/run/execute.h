@@ -5,7 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/run_options.h"
+#include <memory>
+
+#include "ast/ast.h"
+#include "exec/run_options.h"
+#include "exec/vm.h"
 #include "text/language_mode.h"
 
 namespace kuv {
@@ -19,11 +23,36 @@ std::u16string normalizeSource(std::u16string_view source);
 // "ΠΡΟΓΡΑΜΜΑ " (ΓΛΩΣΣΑ) or "ΑΛΓΟΡΙΘΜΟΣ " (Ψευδογλώσσα). nullopt when no line qualifies.
 std::optional<int> findHeaderLine(std::u16string_view normalized, LanguageMode mode);
 
-// Normalises, parses with the mode's parser, builds a fresh root scope with the built-in
-// functions, runs the three semantic passes, builds the number formatter from the settings,
-// offers beforeRun the header line, and runs the interpreter. The first error of any stage is
-// thrown (a KUVError; its position is absent for errors that have none).
+class BaseSymbolScope;
+
+// One run of a program. The constructor normalises the source, parses it with the mode's
+// parser, builds a fresh root scope with the built-in functions, runs the three semantic passes,
+// builds the number formatter from the settings and lowers the program; resume() then offers
+// beforeRun the header line (once) and runs the machine until the program ends or waits (see
+// exec/vm.h for how a host drives it). The first error of any stage is thrown (a KUVError; its
+// position is absent for errors that have none).
 // `randomSeed` seeds Τ_Π/Τ_Α (tests); without it each run draws from the platform's entropy.
+class Execution {
+public:
+    Execution(std::u16string_view source, LanguageMode mode, RunOptions options,
+              std::optional<uint64_t> randomSeed = std::nullopt);
+    ~Execution();
+    Execution(const Execution&) = delete;
+    Execution& operator=(const Execution&) = delete;
+
+    RunStatus resume();
+    const VM& machine() const { return *vm_; }
+
+private:
+    AstContext context_;
+    std::shared_ptr<BaseSymbolScope> root_;
+    std::function<bool(int headerLine, SymbolScope& root)> beforeRun_;
+    int headerLine_ = -1;
+    bool headerOffered_ = false;
+    std::unique_ptr<VM> vm_;
+};
+
+// A whole run for callers whose callbacks answer at once: resumes until the program ends.
 void execute(std::u16string_view source, LanguageMode mode, RunOptions options,
              std::optional<uint64_t> randomSeed = std::nullopt);
 

@@ -1,0 +1,173 @@
+// The lowered form of a program: register instructions in one prototype per subprogram, with
+// the tables that tie them back to the source (error positions, pause offers, condition lines).
+//
+// Registers. A frame holds the scope's variables and constants first (slot i is
+// scope->variables()[i], as symbol building numbered them), then the temporaries of its
+// expressions. An operand names a register of the running frame, a register of the main
+// program's frame (a name declared by the program, used inside a subprogram) or a constant of
+// the prototype, by the tag in its top bits.
+//
+// Checks. Every instruction that reads an operand as a value tests it for "no value" (a
+// variable read before it was assigned) and raises the error at that operand's variable node,
+// which the prototype's sites table keeps; temporaries and constants always hold a value, so the
+// test costs a compare. Lowering orders reads so that the errors come in evaluation order.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/constant_divisor.h"
+#include "core/value.h"
+
+namespace kuv {
+
+class AST;
+class SymbolScope;
+struct CallableObject;
+
+using Operand = uint32_t;
+inline constexpr Operand kGlobalTag = 1u << 30;
+inline constexpr Operand kConstantTag = 1u << 31;
+inline constexpr Operand kNoOperand = ~0u;
+
+enum class Op : uint8_t {
+    // a ← b: Move copies as it is (a procedure argument may have no value); Load checks b.
+    Move,
+    Load,
+    Check,  // b must hold a value (keeps an error in evaluation order)
+    // a ← b (op) c, numbers; the class is the left operand's (DIV, MOD: integers).
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Quotient,
+    Remainder,
+    Power,
+    QuotientBy,   // a ← b DIV divisors[c] (a whole literal ≥ 1)
+    RemainderBy,  // a ← b MOD divisors[c]
+    Negate,       // a ← −b
+    Identity,     // a ← +b
+    // a ← b (comparison) c, as a truth value.
+    Equal,
+    NotEqual,
+    Less,
+    Greater,
+    LessEqual,
+    GreaterEqual,
+    And,  // a ← b ΚΑΙ c
+    Or,   // a ← b Η c
+    Not,  // a ← ΟΧΙ b
+    // Tests that branch: t ← b (comparison) c (or the truth of b); reported at the site's line
+    // when the site has one; when t is false, jump to a.
+    JumpUnlessEqual,
+    JumpUnlessNotEqual,
+    JumpUnlessLess,
+    JumpUnlessGreater,
+    JumpUnlessLessEqual,
+    JumpUnlessGreaterEqual,
+    JumpUnlessTrue,  // t ← b is ΑΛΗΘΗΣ
+    JumpUnlessEnds,  // t ← b is anything but ΨΕΥΔΗΣ (ΜΕΧΡΙΣ_ΟΤΟΥ)
+    Jump,            // to a
+    Offer,           // offers[a] to the debugger
+    // ΓΙΑ: ForStart stores b in the counter a and checks the step c; ForTest tests counter a
+    // against the end b in the direction of step c and jumps to d when done; ForStep adds the
+    // step b to the counter a and jumps to c.
+    ForStart,
+    ForTest,
+    ForStep,
+    // Elements (elements[b] names the array, its sizes and its index operands): a ← the
+    // element; SetElement stores a there.
+    GetElement,
+    GetElementUnchecked,  // no value gives none (a procedure argument)
+    SetElement,
+    SetElementRead,       // ΔΙΑΒΑΣΕ: out-of-bounds indexes get the read message
+    SetElementWriteBack,  // a procedure's write-back: the ordinal message
+    // Calls: arguments in registers c … c+d−1.
+    CallFunction,   // a ← callees[b](…)
+    CallBuiltin,    // a ← builtins[b](…)
+    CallProcedure,  // callees[b](…); after it, registers c … hold the parameters to write back
+    Bind,           // the parameters ← the caller's arguments (procedures: arrays copied)
+    SetResult,      // the function's result ← b
+    Return,
+    Write,      // writes[a]: the items in registers c … c+d−1
+    Read,       // a ← the value typed for reads[b]
+    ReadEnter,  // ΔΙΑΒΑΣΕ without targets (the site's node)
+    Fail,       // raises failures[a]
+    Halt,
+};
+
+struct Instruction {
+    Op op;
+    Operand a = 0, b = 0, c = 0, d = 0;
+};
+
+// Where an instruction's errors go: its node, and the variable nodes of its operands b, c, d
+// (null for a temporary or a constant).
+struct Site {
+    AST* node = nullptr;
+    AST* operands[3] = {nullptr, nullptr, nullptr};
+    int conditionLine = -1;  // the tests: where the condition is reported
+};
+
+struct OfferPoint {
+    AST* node;
+    std::optional<int> line;  // nullopt: a statement's visit; a line: a checkpoint
+};
+
+// An element's array and indexes. The indexes are operands read in order by the instruction
+// (a variable in place, or a temporary that earlier instructions computed).
+struct ElementSite {
+    AST* element;                   // the ArrayAccessAST, for its messages
+    const std::u16string* name;     // the array as written there
+    Operand array;                  // the register holding the array
+    std::vector<double> sizes;      // declared size per dimension
+    std::vector<Operand> indexes;
+    std::vector<AST*> indexNodes;   // where an index's errors go
+    std::vector<AST*> indexVariables;  // the variable node of an index read in place, else null
+};
+
+struct ReadSite {
+    AST* target;
+    const KUVType* expected;       // null only where checking failed to give one
+    const std::u16string* name;    // as written in the statement
+    std::u16string folded;         // set when the class is chosen from the first value read
+    bool data = false;             // the Ψευδογλώσσα data list
+};
+
+struct Prototype;
+
+struct Prototype {
+    AST* declaration = nullptr;  // ProgramAST, ProcedureDeclarationAST or FunctionDeclarationAST
+    SymbolScope* scope = nullptr;
+    bool function = false;
+    uint32_t variableCount = 0;  // the scope's slots
+    uint32_t registerCount = 0;  // slots and temporaries
+    std::vector<uint32_t> parameters;  // slots, header order
+    // A fresh frame: constants hold their values, arrays new empty storage.
+    std::vector<std::pair<uint32_t, Value>> constantSlots;
+    std::vector<std::pair<uint32_t, TypeRef>> arraySlots;
+
+    std::vector<Instruction> code;
+    std::vector<Site> sites;  // one per instruction
+    std::vector<Value> constants;
+    std::vector<ConstantDivisor> divisors;
+    std::vector<OfferPoint> offers;
+    std::vector<ElementSite> elements;
+    std::vector<ReadSite> reads;
+    std::vector<AST*> writes;                 // the WriteAST nodes
+    std::vector<KUVError> failures;           // raised as they are
+    std::vector<const Prototype*> callees;    // user subprograms called from here
+    std::vector<CallableObject*> builtins;    // built-in functions called from here
+};
+
+// The whole program: the main prototype first.
+struct Program {
+    std::vector<std::unique_ptr<Prototype>> prototypes;
+    const Prototype& main() const { return *prototypes.front(); }
+};
+
+}  // namespace kuv

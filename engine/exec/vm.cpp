@@ -1,0 +1,551 @@
+#include "exec/vm.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ast/ast.h"
+#include "core/arithmetic.h"
+#include "exec/lower.h"
+#include "exec/messages.h"
+#include "exec/text_io.h"
+
+namespace kuv {
+
+namespace {
+
+const bool kArmed = true;
+const bool kDisarmed = false;
+
+inline bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+inline bool isTrue(const Value& v) { return v.type() == KUVBoolean::type() && v.boolean(); }
+inline Number number(const Value& v) { return {v.number(), v.type()}; }
+inline Value valueOf(Number n) { return Value(n.type, n.value); }
+
+// A variable read before it was given a value (the node of the operand's variable).
+[[noreturn, gnu::noinline]] void uninitialised(const AST* node) {
+    if (const auto* v = node ? node->as<VariableAST>() : nullptr) throw messages::uninitialised(*v, v->name);
+    throw messages::internal(u"Operand without a value");
+}
+
+[[noreturn, gnu::noinline]] void notAnArray(const Value& v) {
+    if (v.isNone()) throw messages::internal(u"Array accessed without being initialized");
+    throw messages::internal(u"Expected array access variable to be array");
+}
+
+// How an index out of bounds is told: at an element of an expression or an assignment, at a
+// ΔΙΑΒΑΣΕ target, at a procedure's write-back.
+enum class IndexUse : uint8_t { Access, Read, WriteBack };
+
+// The one check of indexes: each index (already read) against 1 and its dimension's declared
+// size, in order; the cell key of each.
+void checkIndexes(const ElementSite& e, const Value* const* indexes, int64_t* keys, IndexUse use) {
+    for (size_t i = 0; i < e.sizes.size(); ++i) {
+        const Value& v = *indexes[i];
+        const double index = v.isNumber() ? v.number() : std::nan("");
+        if (use == IndexUse::Access) {
+            if (!(index >= 1)) [[unlikely]]
+                throw messages::indexBelowOne(*e.indexNodes[i], *e.name);
+            if (!(index <= e.sizes[i])) [[unlikely]]
+                throw messages::indexAboveSize(*e.indexNodes[i], *e.name, v.print());
+        } else if (!(index >= 1 && index <= e.sizes[i])) [[unlikely]] {
+            if (use == IndexUse::Read) throw messages::at(*e.indexNodes[i], messages::kReadIndexOutOfBounds);
+            throw messages::writeBackIndex(*e.indexNodes[i], i + 1, *e.name, v.print());
+        }
+        keys[i] = arrayCellKey(index);
+    }
+}
+
+// Up to this many indexes the keys live on the stack.
+constexpr size_t kInlineIndexes = 4;
+
+}  // namespace
+
+VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
+    : programNode_(program), options_(std::move(options)), program_(lowerProgram(program, root)) {
+    armed_ = !options_.interceptor ? &kDisarmed : options_.interceptArmed ? options_.interceptArmed : &kArmed;
+}
+
+VM::~VM() = default;
+
+VM::Frame& VM::push(const Prototype& proto, const AST* call) {
+    if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
+    Frame& f = *frames_[depth_];
+    f.proto = &proto;
+    f.registers.clear();
+    f.registers.resize(proto.registerCount);
+    for (const auto& [slot, value] : proto.constantSlots) f.registers[slot] = value;
+    for (const auto& [slot, type] : proto.arraySlots) f.registers[slot] = createDefaultValue(type);
+    f.activation.scope = proto.scope;
+    f.activation.declaration = proto.declaration;
+    f.activation.slots = {f.registers.data(), proto.variableCount};
+    f.activation.returnValue = Value();
+    f.activation.caller = depth_ ? &frames_[depth_ - 1]->activation : nullptr;
+    f.activation.call = call;
+    f.activation.serial = activations_++;
+    f.pc = 0;
+    f.call = call;
+    ++depth_;
+    return f;
+}
+
+void VM::pop() {
+    Frame& f = *frames_[--depth_];
+    f.registers.clear();
+    f.activation.returnValue = Value();
+    f.activation.slots = {};
+}
+
+RunStatus VM::resume() {
+    switch (stage_) {
+        case Stage::Start:
+            stage_ = Stage::Running;
+            push(program_->main(), nullptr);
+            // The program's own visit comes before its activation is shown: no activation, depth 0.
+            if (*armed_ && options_.interceptor(programNode_, nullptr, 0, std::nullopt)) return RunStatus::Paused;
+            return run();
+        case Stage::Running: return run();
+        case Stage::Finished: break;
+    }
+    return RunStatus::Done;
+}
+
+// Operands: a register of the running frame, of the main program's frame, or a constant.
+#define KUV_VALUE(o) ((o) < kGlobalTag ? R[o] : (o) < kConstantTag ? G[(o) - kGlobalTag] : K[(o) - kConstantTag])
+#define KUV_PLACE(o) ((o) < kGlobalTag ? R[o] : G[(o) - kGlobalTag])
+#define KUV_SITE (P->sites[static_cast<size_t>(ip - code)])
+#define KUV_CHECK(v, which) \
+    if ((v).isNone()) [[unlikely]] uninitialised(KUV_SITE.operands[which])
+// Reloads the running frame's registers after a call or a return.
+#define KUV_ENTER_FRAME()                       \
+    do {                                        \
+        F = frames_[depth_ - 1].get();          \
+        P = F->proto;                           \
+        code = P->code.data();                  \
+        ip = code + F->pc;                      \
+        R = F->registers.data();                \
+        K = P->constants.data();                \
+    } while (0)
+
+RunStatus VM::run() {
+    Frame* F;
+    const Prototype* P;
+    const Instruction* code;
+    const Instruction* ip;
+    Value* R;
+    const Value* K;
+    Value* G = frames_[0]->registers.data();
+    KUV_ENTER_FRAME();
+    ConditionLatch* const latch = options_.conditions;
+
+    // The tests: report the condition where it has a line, then branch.
+    auto report = [&](bool holds) {
+        if (latch) [[unlikely]] {
+            const int line = KUV_SITE.conditionLine;
+            if (line >= 0) *latch = {line, holds, true};
+        }
+    };
+
+    // An element's array and the keys of its indexes, checked.
+    auto locate = [&](const ElementSite& e, int64_t* keys, IndexUse use) -> ArrayObject& {
+        const Value& array = KUV_VALUE(e.array);
+        if (!array.isArray()) [[unlikely]] notAnArray(array);
+        const Value* indexes[kInlineIndexes];
+        std::vector<const Value*> many;
+        const Value** read = indexes;
+        if (e.indexes.size() > kInlineIndexes) {
+            many.resize(e.indexes.size());
+            read = many.data();
+        }
+        for (size_t i = 0; i < e.indexes.size(); ++i) {
+            read[i] = &KUV_VALUE(e.indexes[i]);
+            if (read[i]->isNone()) [[unlikely]] uninitialised(e.indexVariables[i]);
+        }
+        checkIndexes(e, read, keys, use);
+        return array.array();
+    };
+    auto storeElement = [&](const Value& value, IndexUse use) {
+        const ElementSite& e = P->elements[ip->b];
+        int64_t inlineKeys[kInlineIndexes];
+        std::vector<int64_t> many;
+        int64_t* keys = inlineKeys;
+        if (e.indexes.size() > kInlineIndexes) {
+            many.resize(e.indexes.size());
+            keys = many.data();
+        }
+        ArrayObject& array = locate(e, keys, use);
+        array.changeValue({keys, e.indexes.size()}, value);
+    };
+
+#define KUV_ARITHMETIC(Name, function, method)                                                  \
+    case Op::Name: {                                                                            \
+        const Value& l = KUV_VALUE(ip->b);                                                      \
+        const Value& r = KUV_VALUE(ip->c);                                                      \
+        KUV_CHECK(l, 0);                                                                        \
+        KUV_CHECK(r, 1);                                                                        \
+        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
+            KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
+        else                                                                                    \
+            KUV_PLACE(ip->a) = l.method(r);                                                     \
+        ++ip;                                                                                   \
+        break;                                                                                  \
+    }
+#define KUV_DIVISION(Name, function, method, message)                                           \
+    case Op::Name: {                                                                            \
+        const Value& l = KUV_VALUE(ip->b);                                                      \
+        const Value& r = KUV_VALUE(ip->c);                                                      \
+        KUV_CHECK(l, 0);                                                                        \
+        KUV_CHECK(r, 1);                                                                        \
+        if (r.isNumber() && r.number() == 0) [[unlikely]]                                      \
+            throw messages::at(*KUV_SITE.node, message);                                        \
+        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
+            KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
+        else                                                                                    \
+            KUV_PLACE(ip->a) = l.method(r);                                                     \
+        ++ip;                                                                                   \
+        break;                                                                                  \
+    }
+#define KUV_COMPARISON(Name, Branch, relation, method)                                                \
+    case Op::Name:                                                                              \
+    case Op::Branch: {                                                                          \
+        const Value& l = KUV_VALUE(ip->b);                                                      \
+        const Value& r = KUV_VALUE(ip->c);                                                      \
+        KUV_CHECK(l, 0);                                                                        \
+        KUV_CHECK(r, 1);                                                                        \
+        const bool holds = isNumberClass(l.type()) && isNumberClass(r.type())                   \
+                               ? l.number() relation r.number()                                 \
+                               : l.method(r);                                                   \
+        if (ip->op == Op::Name) {                                                               \
+            KUV_PLACE(ip->a) = KUVBoolean::make(holds);                                         \
+            ++ip;                                                                               \
+            break;                                                                              \
+        }                                                                                       \
+        report(holds);                                                                          \
+        ip = holds ? ip + 1 : code + ip->a;                                                     \
+        break;                                                                                  \
+    }
+
+    for (;;) {
+        switch (ip->op) {
+            case Op::Move:
+                KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
+                ++ip;
+                break;
+            case Op::Load: {
+                const Value& v = KUV_VALUE(ip->b);
+                KUV_CHECK(v, 0);
+                KUV_PLACE(ip->a) = v;
+                ++ip;
+                break;
+            }
+            case Op::Check:
+                KUV_CHECK(KUV_VALUE(ip->b), 0);
+                ++ip;
+                break;
+            KUV_ARITHMETIC(Add, add, add)
+            KUV_ARITHMETIC(Subtract, subtract, subtract)
+            KUV_ARITHMETIC(Multiply, multiply, multiply)
+            KUV_ARITHMETIC(Power, exponent, exponent)
+            KUV_DIVISION(Divide, divide, divide, messages::kDivisionByZero)
+            KUV_DIVISION(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
+            KUV_DIVISION(Remainder, mod, mod, messages::kModByZero)
+            case Op::QuotientBy:
+            case Op::RemainderBy: {
+                const Value& l = KUV_VALUE(ip->b);
+                KUV_CHECK(l, 0);
+                const ConstantDivisor& by = P->divisors[ip->c];
+                const bool remainder = ip->op == Op::RemainderBy;
+                if (isNumberClass(l.type())) [[likely]] {
+                    const double result =
+                        remainder ? arithmetic::remainder(l.number(), by) : arithmetic::quotient(l.number(), by);
+                    KUV_PLACE(ip->a) = KUVInteger::make(result);
+                } else {
+                    const Value divisor = KUVInteger::make(static_cast<double>(by.divisor()));
+                    KUV_PLACE(ip->a) = remainder ? l.mod(divisor) : l.integerDivide(divisor);
+                }
+                ++ip;
+                break;
+            }
+            case Op::Negate:
+            case Op::Identity: {
+                const Value& v = KUV_VALUE(ip->b);
+                KUV_CHECK(v, 0);
+                const bool minus = ip->op == Op::Negate;
+                if (isNumberClass(v.type()))
+                    KUV_PLACE(ip->a) = valueOf(minus ? arithmetic::minus(number(v)) : arithmetic::plus(number(v)));
+                else
+                    KUV_PLACE(ip->a) = minus ? v.unaryMinus() : v.unaryPlus();
+                ++ip;
+                break;
+            }
+            KUV_COMPARISON(Equal, JumpUnlessEqual, ==, equals)
+            KUV_COMPARISON(NotEqual, JumpUnlessNotEqual, !=, notEquals)
+            KUV_COMPARISON(Less, JumpUnlessLess, <, lessThan)
+            KUV_COMPARISON(Greater, JumpUnlessGreater, >, greaterThan)
+            KUV_COMPARISON(LessEqual, JumpUnlessLessEqual, <=, lessEqualsThan)
+            KUV_COMPARISON(GreaterEqual, JumpUnlessGreaterEqual, >=, greaterEqualsThan)
+            case Op::And:
+            case Op::Or: {
+                const Value& l = KUV_VALUE(ip->b);
+                const Value& r = KUV_VALUE(ip->c);
+                KUV_CHECK(l, 0);
+                KUV_CHECK(r, 1);
+                const bool holds = ip->op == Op::And ? isTrue(l) && isTrue(r) : isTrue(l) || isTrue(r);
+                KUV_PLACE(ip->a) = KUVBoolean::make(holds);
+                ++ip;
+                break;
+            }
+            case Op::Not: {
+                const Value& v = KUV_VALUE(ip->b);
+                KUV_CHECK(v, 0);
+                KUV_PLACE(ip->a) = KUVBoolean::make(!isTrue(v));
+                ++ip;
+                break;
+            }
+            case Op::JumpUnlessTrue:
+            case Op::JumpUnlessEnds: {
+                const Value& v = KUV_VALUE(ip->b);
+                KUV_CHECK(v, 0);
+                const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
+                                                                : !(v.type() == KUVBoolean::type() && !v.boolean());
+                report(holds);
+                ip = holds ? ip + 1 : code + ip->a;
+                break;
+            }
+            case Op::Jump:
+                ip = code + ip->a;
+                break;
+            case Op::Offer:
+                if (*armed_) [[unlikely]] {
+                    const OfferPoint& o = P->offers[ip->a];
+                    F->pc = static_cast<size_t>(ip - code) + 1;
+                    if (options_.interceptor(o.node, &F->activation, static_cast<int>(depth_), o.line))
+                        return RunStatus::Paused;
+                }
+                ++ip;
+                break;
+
+            case Op::ForStart: {
+                const Value& step = KUV_VALUE(ip->c);
+                KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
+                if (step.isNumber() && step.number() == 0) throw messages::at(*KUV_SITE.node, messages::kZeroStep);
+                ++ip;
+                break;
+            }
+            case Op::ForTest: {
+                const Value& counter = KUV_PLACE(ip->a);
+                if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
+                const Value& end = KUV_VALUE(ip->b);
+                const bool upward = KUV_VALUE(ip->c).number() > 0;
+                bool holds;
+                if (isNumberClass(counter.type()) && isNumberClass(end.type())) [[likely]]
+                    holds = upward ? counter.number() <= end.number() : counter.number() >= end.number();
+                else
+                    holds = upward ? counter.lessEqualsThan(end) : counter.greaterEqualsThan(end);
+                report(holds);
+                ip = holds ? ip + 1 : code + ip->d;
+                break;
+            }
+            case Op::ForStep: {
+                Value& counter = KUV_PLACE(ip->a);
+                if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
+                const Value& step = KUV_VALUE(ip->b);
+                if (isNumberClass(counter.type()) && isNumberClass(step.type())) [[likely]]
+                    counter = valueOf(arithmetic::add(number(counter), number(step)));
+                else
+                    counter = counter.add(step);
+                ip = code + ip->c;
+                break;
+            }
+
+            case Op::GetElement:
+            case Op::GetElementUnchecked: {
+                const ElementSite& e = P->elements[ip->b];
+                int64_t inlineKeys[kInlineIndexes];
+                std::vector<int64_t> many;
+                int64_t* keys = inlineKeys;
+                if (e.indexes.size() > kInlineIndexes) {
+                    many.resize(e.indexes.size());
+                    keys = many.data();
+                }
+                const Value* cell = locate(e, keys, IndexUse::Access).getValue({keys, e.indexes.size()});
+                if (cell) [[likely]] {
+                    KUV_PLACE(ip->a) = *cell;
+                } else if (ip->op == Op::GetElement) {
+                    throw messages::uninitialisedElement(*e.element, *e.name);
+                } else {
+                    KUV_PLACE(ip->a) = Value();
+                }
+                ++ip;
+                break;
+            }
+            case Op::SetElement: {
+                const Value& value = KUV_VALUE(ip->a);
+                KUV_CHECK(value, 0);
+                storeElement(value, IndexUse::Access);
+                ++ip;
+                break;
+            }
+            case Op::SetElementRead:
+                storeElement(KUV_VALUE(ip->a), IndexUse::Read);
+                ++ip;
+                break;
+            case Op::SetElementWriteBack:
+                storeElement(KUV_VALUE(ip->a), IndexUse::WriteBack);
+                ++ip;
+                break;
+
+            case Op::CallFunction:
+            case Op::CallProcedure: {
+                if (static_cast<int>(depth_) - 1 >= options_.maxCallDepth) [[unlikely]]
+                    throw messages::at(*KUV_SITE.node, messages::kTooDeep);
+                const Instruction& call = *ip;
+                F->pc = static_cast<size_t>(ip - code) + 1;
+                Frame& callee = push(*P->callees[call.b], KUV_SITE.node);
+                callee.argumentBase = call.c;
+                callee.argumentCount = call.d;
+                callee.resultRegister = call.a;
+                KUV_ENTER_FRAME();
+                break;
+            }
+            case Op::Bind: {
+                // The arguments wait in the caller's registers; a function shares them, a
+                // procedure works on copies of arrays. An argument without a value binds nothing.
+                Value* arguments = frames_[depth_ - 2]->registers.data() + F->argumentBase;
+                const size_t n = std::min<size_t>(F->argumentCount, P->parameters.size());
+                for (size_t i = 0; i < n; ++i) {
+                    Value& argument = arguments[i];
+                    Value& parameter = R[P->parameters[i]];
+                    if (P->function)
+                        parameter = std::move(argument);
+                    else if (!argument.isNone())
+                        parameter = argument.isArray() ? deepCopy(argument) : std::move(argument);
+                }
+                ++ip;
+                break;
+            }
+            case Op::SetResult: {
+                const Value& v = KUV_VALUE(ip->b);
+                KUV_CHECK(v, 0);
+                F->activation.returnValue = v;
+                ++ip;
+                break;
+            }
+            case Op::Return: {
+                if (P->function) {
+                    Value result = std::move(F->activation.returnValue);
+                    const AST* call = F->call;
+                    const Operand target = F->resultRegister;
+                    pop();
+                    KUV_ENTER_FRAME();
+                    if (result.isNone()) [[unlikely]]
+                        throw messages::noResult(*call, static_cast<const FunctionCallAST*>(call)->name);
+                    KUV_PLACE(target) = std::move(result);
+                } else {
+                    // The parameters go back to the caller's argument registers, whence its
+                    // write-back instructions take them.
+                    Value* arguments = frames_[depth_ - 2]->registers.data() + F->argumentBase;
+                    const size_t n = std::min<size_t>(F->argumentCount, P->parameters.size());
+                    for (size_t i = 0; i < n; ++i) arguments[i] = R[P->parameters[i]];
+                    pop();
+                    KUV_ENTER_FRAME();
+                }
+                break;
+            }
+            case Op::CallBuiltin: {
+                CallableObject& f = *P->builtins[ip->b];
+                Value* arguments = R + ip->c;
+                const size_t n = ip->d;
+                if (n == 1 && f.real && isNumberClass(arguments[0].type())) {
+                    const double result = f.real(arguments[0].number());
+                    if (std::isfinite(result)) [[likely]] {
+                        const Value v(f.realClass ? f.realClass : arguments[0].type(), result);
+                        f.returnValue = v;
+                        KUV_PLACE(ip->a) = v;
+                        ++ip;
+                        break;
+                    }
+                }
+                // Built-ins do not call back into the machine, so one argument vector serves all.
+                builtinArguments_.clear();
+                for (size_t i = 0; i < n; ++i) builtinArguments_.push_back(std::move(arguments[i]));
+                const auto* call = static_cast<const FunctionCallAST*>(KUV_SITE.node);
+                Value result = f.call(builtinArguments_, call->args);
+                if (result.isNone()) throw messages::noResult(*call, call->name);
+                KUV_PLACE(ip->a) = std::move(result);
+                ++ip;
+                break;
+            }
+
+            case Op::Write: {
+                auto* node = static_cast<WriteAST*>(P->writes[ip->a]);
+                const std::span<const Value> items(R + ip->c, ip->d);
+                if (node->annotationKind == AnnotationKind::Results) {
+                    std::vector<ResultRow> rows;
+                    for (size_t i = 0; i < items.size(); ++i) {
+                        auto* variable = node->args[i]->as<VariableAST>();
+                        rows.emplace_back(variable ? variable->name : std::u16string(),
+                                          valueText(items[i], options_.formatNumber));
+                    }
+                    if (options_.results) options_.results(rows);
+                } else {
+                    const WrittenLine line = writtenLine(items, options_.formatNumber, options_.numericSpacing,
+                                                         options_.continueAfterSpace);
+                    if (options_.writeLayout)
+                        options_.writeLayout(line.joined, line.endsLine);
+                    else if (options_.write)
+                        options_.write(line.parts);
+                }
+                ++ip;
+                break;
+            }
+            case Op::Read: {
+                const ReadSite& r = P->reads[ip->b];
+                const bool data = r.data && options_.readData;
+                if (!data && !options_.read) throw messages::internal(u"No input available");
+                std::optional<std::u16string> typed = data ? options_.readData(r.target) : options_.read(r.target);
+                if (!typed) {
+                    F->pc = static_cast<size_t>(ip - code);  // asked again on the next resume
+                    return RunStatus::NeedsInput;
+                }
+                const KUVType* expected = r.expected;
+                if (options_.autoReadVariables && options_.autoReadVariables->count(r.folded)) {
+                    auto [it, fresh] = inferredReadTypes_.try_emplace(r.folded, nullptr);
+                    if (fresh) it->second = inferredReadClass(*typed);
+                    expected = it->second;
+                }
+                R[ip->a] = convertInput(*r.target, *typed, expected, *r.name, r.data);
+                ++ip;
+                break;
+            }
+            case Op::ReadEnter: {
+                AST* node = KUV_SITE.node;
+                const bool answered = options_.readEnter ? options_.readEnter(node)
+                                      : options_.read    ? options_.read(node).has_value()
+                                                         : true;
+                if (!answered) {
+                    F->pc = static_cast<size_t>(ip - code);
+                    return RunStatus::NeedsInput;
+                }
+                ++ip;
+                break;
+            }
+            case Op::Fail:
+                throw P->failures[ip->a];
+            case Op::Halt:
+                pop();
+                stage_ = Stage::Finished;
+                return RunStatus::Done;
+        }
+    }
+}
+
+#undef KUV_ARITHMETIC
+#undef KUV_DIVISION
+#undef KUV_COMPARISON
+#undef KUV_VALUE
+#undef KUV_PLACE
+#undef KUV_SITE
+#undef KUV_CHECK
+#undef KUV_ENTER_FRAME
+
+}  // namespace kuv

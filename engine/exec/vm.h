@@ -1,0 +1,82 @@
+// The virtual machine: runs a lowered program (exec/code.h) in one loop over an explicit stack of
+// frames. It never blocks and never recurses in C++ for a call of the program's subprograms.
+//
+// Driving a run:
+//
+//     VM vm(program, root, options);        // lowers the checked tree
+//     for (;;) {
+//         switch (vm.resume()) {            // runs until the program ends or must wait
+//             case RunStatus::Done: return;
+//             case RunStatus::NeedsInput:   // a read callback answered "nothing yet"
+//             case RunStatus::Paused:       // the interceptor asked to suspend
+//                 wait for what the host waits for, then loop;
+//         }
+//     }
+//
+// resume() throws the first error of the run (a KUVError with the language's message and
+// position, or a plain failure), after which the machine must not be resumed. A read that said
+// "nothing yet" is asked again on the next resume; an offer that suspended is not made again.
+// Between two resumes the host may look at the frames (activation()), e.g. for a snapshot.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "exec/activation.h"
+#include "exec/code.h"
+#include "exec/run_options.h"
+
+namespace kuv {
+
+class ProgramAST;
+class SymbolScope;
+
+enum class RunStatus { Done, NeedsInput, Paused };
+
+class VM {
+public:
+    VM(ProgramAST* program, SymbolScope& root, RunOptions options);
+    ~VM();
+    VM(const VM&) = delete;
+    VM& operator=(const VM&) = delete;
+
+    RunStatus resume();
+
+    // Activations entered and not left: 0 before the program starts, 1 in the main program.
+    int depth() const { return static_cast<int>(depth_); }
+    // The running activation (null before the program starts and after it ends).
+    const Activation* activation() const { return depth_ ? &frames_[depth_ - 1]->activation : nullptr; }
+
+private:
+    struct Frame {
+        const Prototype* proto = nullptr;
+        std::vector<Value> registers;
+        Activation activation;
+        size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
+        Operand argumentBase = 0;  // the caller's argument registers
+        Operand argumentCount = 0;
+        Operand resultRegister = 0;  // functions: where the caller wants the result
+        const AST* call = nullptr;
+    };
+    enum class Stage : uint8_t { Start, Running, Finished };
+
+    RunStatus run();
+    Frame& push(const Prototype& proto, const AST* call);
+    void pop();
+
+    ProgramAST* programNode_;
+    RunOptions options_;
+    std::unique_ptr<Program> program_;
+    std::vector<std::unique_ptr<Frame>> frames_;  // frames_[0 … depth_) live; the rest kept for reuse
+    size_t depth_ = 0;
+    uint64_t activations_ = 0;
+    Stage stage_ = Stage::Start;
+    const bool* armed_ = nullptr;
+    std::unordered_map<std::u16string, const KUVType*> inferredReadTypes_;  // folded name → class
+    std::vector<Value> builtinArguments_;  // reused by every built-in call
+};
+
+}  // namespace kuv
