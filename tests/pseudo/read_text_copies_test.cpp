@@ -1,6 +1,6 @@
 // A Ψευδογλώσσα variable typed real by inference can hold a text: a copy of a variable whose
-// class the first value read decides. Every comparison goes by the values' own classes, in the
-// compiled form exactly as in the tree walk (which an interceptor wanting every node forces).
+// class the first value read decides. Every comparison goes by the values' own classes, also when
+// a debugger suspends the run at every offer.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -16,7 +16,7 @@ namespace kuv {
 namespace {
 
 // The console text of a run, the error (line and message) last.
-std::string run(const std::string& program, const std::vector<std::string>& input, bool treeWalk) {
+std::string run(const std::string& program, const std::vector<std::string>& input, bool suspending) {
     std::string out;
     size_t next = 0;
     RunOptions options;
@@ -25,7 +25,7 @@ std::string run(const std::string& program, const std::vector<std::string>& inpu
         if (endsLine) out += '\n';
     };
     options.read = [&](AST*) { return next < input.size() ? utf8ToUtf16(input[next++]) : std::u16string(); };
-    if (treeWalk) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) {};
+    if (suspending) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) { return true; };
     try {
         execute(utf8ToUtf16(program), LanguageMode::pseudo, std::move(options), 1);
     } catch (const KUVError& e) {

@@ -1,7 +1,7 @@
 // Chains of branches and long runs of operators are walked as loops by every stage: the golden
 // programs with an ΕΠΙΛΕΞΕ of 1000 cases, an ΑΝ chain of 600 branches and sums of 3000 terms run
 // on a thread whose stack is far smaller than a recursion per branch or per operator would need,
-// compiled and in the tree walk (which an interceptor wanting every node forces).
+// also with a debugger that suspends the run at every offer.
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -36,7 +36,7 @@ std::string readFile(const std::string& name) {
 struct Job {
     std::string source;
     LanguageMode mode;
-    bool treeWalk;
+    bool suspending;
     std::string out;
 };
 
@@ -47,7 +47,7 @@ void* runJob(void* arg) {
         job->out += utf16ToUtf8(text);
         if (endsLine) job->out += '\n';
     };
-    if (job->treeWalk) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) {};
+    if (job->suspending) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) { return true; };
     try {
         execute(utf8ToUtf16(job->source), job->mode, std::move(options), 1);
     } catch (const KUVError& e) {
@@ -56,8 +56,8 @@ void* runJob(void* arg) {
     return nullptr;
 }
 
-std::string runOnSmallStack(const std::string& source, LanguageMode mode, bool treeWalk) {
-    Job job{source, mode, treeWalk, {}};
+std::string runOnSmallStack(const std::string& source, LanguageMode mode, bool suspending) {
+    Job job{source, mode, suspending, {}};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, kStack);
