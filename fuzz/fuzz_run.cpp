@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary bytes run as a program, end to end, through `execute` (parse,
-// semantic passes, interpreter), the way the worker runs one. The language is the one the first
+// semantic passes, the machine), the way the worker runs one. The language is the one the first
 // header word names (ΑΛΓΟΡΙΘΜΟΣ: Ψευδογλώσσα, otherwise ΓΛΩΣΣΑ); the decimal setting follows the
-// input's length. Input requests are answered from a fixed list of good and bad texts.
+// input's length. Input requests are answered from a fixed list of good and bad texts, each only
+// the second time it is asked (the first time the run must wait and ask again), and the run is
+// suspended at every other offer, so that every point where a run waits is resumed.
 //
 // Nothing may hang: every offer to the interceptor counts as a step, and the run is cut short
 // after a budget of steps, of input requests or of output. Loops offer a checkpoint per iteration
@@ -25,7 +27,7 @@
 #include "ast/ast.h"
 #include "core/error.h"
 #include "core/text.h"
-#include "interpreter/interpreter.h"
+#include "exec/activation.h"
 #include "run/execute.h"
 #include "symbol/symbol_scope.h"
 #include "text/source_file.h"
@@ -91,6 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.maxCallDepth = 48;
     options.interceptArmed = &armed;
     kuv::ConditionLatch latch;
+    long offers = 0;
+    bool waited = false;
     options.conditions = &latch;
     options.interceptor = [&](kuv::AST* node, const kuv::Activation* activation, int depth, std::optional<int> line) {
         budget.step();
@@ -105,18 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (line) check(*line >= 0);
         check(!latch.fresh || latch.line >= 0);  // conditions without a line are not kept
+        return (++offers & 1) == 0;
     };
     options.writeLayout = [&](const std::u16string& joined, bool) { budget.output(joined.size() + 1); };
-    options.read = [&](kuv::AST* target) {
+    options.read = [&](kuv::AST* target) -> std::optional<std::u16string> {
         check(target != nullptr);
+        if ((waited = !waited)) return std::nullopt;
         return budget.answer();
     };
     options.readData = options.read;
-    options.readEnter = [&](kuv::AST*) { budget.answer(); };
+    options.readEnter = [&](kuv::AST*) {
+        if ((waited = !waited)) return false;
+        budget.answer();
+        return true;
+    };
     options.results = [&](const std::vector<kuv::ResultRow>& rows) {
         for (const auto& row : rows) budget.output(row.first.size() + row.second.size() + 4);
     };
-    options.beforeRun = [&](int headerLine, kuv::SymbolScope&) { check(headerLine >= 0); };
+    options.beforeRun = [&](int headerLine, kuv::SymbolScope&) {
+        check(headerLine >= 0);
+        return true;
+    };
 
     try {
         kuv::execute(text, mode, std::move(options), 1);  // fixed seed: the same input takes the same path

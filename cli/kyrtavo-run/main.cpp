@@ -256,8 +256,8 @@ int main(int argc, char** argv) {
     TerminalTransport transport(std::move(queued), maxOutput);
     transport.showHints = hints;
     Job job{RunMessage{source.code, source.mode, false, {}, digits, tracePath.has_value()}, &transport, {}};
-    // The interpreter recurses per subprogram call and per nested expression; a thread with a
-    // large stack keeps the deepest allowed recursion far from the stack's end.
+    // The passes over the syntax tree recurse per nested statement and expression; a thread with
+    // a large stack keeps the deepest nesting the parser allows far from the stack's end.
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setstacksize(&attr, size_t{512} << 20);

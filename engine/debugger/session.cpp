@@ -59,26 +59,46 @@ void WorkerSession::handle(const IncomingMessage& message) {
     updateArmed();
 }
 
-std::u16string WorkerSession::waitForInput() {
-    for (;;) {
-        IncomingMessage message = transport_.nextMessage();
-        if (const auto* input = std::get_if<InputMessage>(&message)) return input->value;
-        handle(message);
+void WorkerSession::deliver(const IncomingMessage& message) {
+    switch (state_) {
+        case State::WaitingForInput:
+            if (const auto* input = std::get_if<InputMessage>(&message)) {
+                input_ = input->value;
+                advance();
+                return;
+            }
+            break;
+        case State::Paused:
+            if (std::holds_alternative<ResumeMessage>(message)) {
+                handle(message);
+                pausedActivation_ = nullptr;
+                pausedScope_ = nullptr;
+                advance();
+                return;
+            }
+            if (const auto* frame = std::get_if<FrameMessage>(&message)) {
+                answerFrame(frame->index);
+                return;
+            }
+            break;
+        default:
+            break;
     }
+    handle(message);  // breakpoints change; input with nothing pending is ignored
 }
 
-void WorkerSession::waitForResume() {
-    for (;;) {
-        IncomingMessage message = transport_.nextMessage();
-        if (std::holds_alternative<ResumeMessage>(message)) {
-            handle(message);
+// Not inlined (nor start, advance, fail): the WebAssembly build lets only named functions catch.
+[[gnu::noinline]] void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+    start(message, randomSeed);
+    while (!finished()) {
+        IncomingMessage next;
+        try {
+            next = transport_.nextMessage();
+        } catch (...) {
+            fail(std::current_exception());  // a transport that has nothing more to give
             return;
         }
-        if (const auto* frame = std::get_if<FrameMessage>(&message)) {
-            answerFrame(frame->index);
-            continue;
-        }
-        handle(message);  // breakpoints change; input with nothing pending is ignored
+        deliver(next);
     }
 }
 
@@ -96,11 +116,11 @@ void WorkerSession::answerFrame(int index) {
     transport_.frame(index, takeSnapshot(a->scope, a));
 }
 
-void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line) {
-    if (line < 0) return;
+bool WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line) {
+    if (line < 0) return false;
     const bool atBreakpoint = breakpoints_.count(line) != 0;
-    if (debugMode_ == u"run" && !atBreakpoint) return;
-    if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return;
+    if (debugMode_ == u"run" && !atBreakpoint) return false;
+    if (debugMode_ == u"over" && depth > stepOverDepth_ && !atBreakpoint) return false;
     Transport& transport = send();
     pausedActivation_ = activation;
     pausedScope_ = scope;
@@ -115,12 +135,10 @@ void WorkerSession::pauseIfDue(const SymbolScope* scope, const Activation* activ
     std::reverse(frames.begin(), frames.end());
     if (sendStack_) transport.stack(frames);
     transport.paused(line, depth, atBreakpoint, takeSnapshot(scope, activation));
-    waitForResume();
-    pausedActivation_ = nullptr;
-    pausedScope_ = nullptr;
+    return true;
 }
 
-void WorkerSession::intercept(AST* node, const Activation* activation, int depth, std::optional<int> line) {
+bool WorkerSession::intercept(AST* node, const Activation* activation, int depth, std::optional<int> line) {
     if (trace_ && !trace_->full()) {
         takeCondition();
         trace_->offer(node, activation, line);
@@ -131,15 +149,14 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         send();
     }
     if (trace_) updateArmed();
-    if (!config_.debugger) return;
-    if (!line && !mayPauseOnVisit(node->kind)) return;
+    if (!config_.debugger) return false;
+    if (!line && !mayPauseOnVisit(node->kind)) return false;
     const int l = line ? *line : node->start.linePosition;
-    if (l < 0) return;
-    pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
+    if (l < 0) return false;
+    return pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
 }
 
-// Not inlined: the WebAssembly build lets only named functions catch exceptions, and this is one.
-[[gnu::noinline]] void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+[[gnu::noinline]] void WorkerSession::start(const RunMessage& message, std::optional<uint64_t> randomSeed) {
     debugMode_ = message.debug ? u"into" : u"run";
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
@@ -148,9 +165,15 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
     latch_ = {};
     pageCondition_ = {};
     started_ = false;
+    input_.reset();
+    pausedActivation_ = nullptr;
+    pausedScope_ = nullptr;
+    code_ = message.code;
+    mode_ = message.mode;
     trace_.reset();
     if (message.trace) trace_.emplace();
     updateArmed();
+    state_ = State::Running;
 
     RunOptions options;
     options.settings = RunSettings{message.decimalDigits};
@@ -161,28 +184,29 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         started_ = true;
         programScope_ = root.children.empty() ? &root : root.children.begin()->second.get();
         if (trace_) trace_->start(programScope_);
-        if (headerLine >= 0) pauseIfDue(programScope_, nullptr, 0, headerLine);
-        return false;
+        return headerLine >= 0 && pauseIfDue(programScope_, nullptr, 0, headerLine);
     };
     if (config_.debugger || trace_)
         options.interceptor = [this](AST* node, const Activation* activation, int depth, std::optional<int> line) {
-            intercept(node, activation, depth, line);
-            return false;
+            return intercept(node, activation, depth, line);
         };
     options.writeLayout = [this](const std::u16string& text, bool endsLine) {
         if (trace_) trace_->output(text, endsLine);
         send().write(text, endsLine, u"");
     };
+    // A request is sent once; the machine asks again when the answer has come.
     options.read = [this](AST* target) {
+        if (input_) return takeInput();
         send().read(u"read", target->start.linePosition, nullptr);
-        return std::optional<std::u16string>(waitForInput());
+        return std::optional<std::u16string>();
     };
     options.readEnter = [this](AST* node) {
+        if (takeInput()) return true;
         send().read(u"enter", node->start.linePosition, nullptr);
-        waitForInput();
-        return true;
+        return false;
     };
     options.readData = [this](AST* target) {
+        if (input_) return takeInput();
         if (!dataHeadingWritten_) {
             send().write(u"Είσοδος δεδομένων:", true, u"data");
             dataHeadingWritten_ = true;
@@ -191,7 +215,7 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         const std::u16string name = variable ? variable->name : std::u16string();
         send().write(name + u" = ", false, u"data");
         send().read(u"data", target->start.linePosition, &name);
-        return std::optional<std::u16string>(waitForInput());
+        return std::optional<std::u16string>();
     };
     options.results = [this](const std::vector<ResultRow>& rows) {
         if (rows.empty()) return;
@@ -202,39 +226,63 @@ void WorkerSession::intercept(AST* node, const Activation* activation, int depth
         }
     };
 
-    // However the run ends, the trace closes its last row (the run's activations are gone then).
-    struct TraceEnd {
-        WorkerSession& session;
-        ~TraceEnd() {
-            if (!session.trace_) return;
-            session.takeCondition();
-            session.trace_->finish();
-        }
-    };
     try {
-        TraceEnd traceEnd{*this};
-        execute(message.code, message.mode, std::move(options), randomSeed);
+        execution_ = std::make_unique<Execution>(message.code, message.mode, std::move(options), randomSeed);
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
+    advance();
+}
+
+[[gnu::noinline]] void WorkerSession::advance() {
+    state_ = State::Running;
+    RunStatus status;
+    try {
+        status = execution_->resume();
+    } catch (...) {
+        fail(std::current_exception());
+        return;
+    }
+    switch (status) {
+        case RunStatus::Done:
+            finish();
+            send().done();
+            return;
+        case RunStatus::NeedsInput: state_ = State::WaitingForInput; return;
+        case RunStatus::Paused: state_ = State::Paused; return;
+    }
+}
+
+// However the run ends, the trace closes its last row.
+void WorkerSession::finish() {
+    state_ = State::Finished;
+    if (trace_) {
+        takeCondition();
+        trace_->finish();
+    }
+}
+
+[[gnu::noinline]] void WorkerSession::fail(std::exception_ptr error) {
+    finish();
+    try {
+        std::rethrow_exception(error);
     } catch (const KUVError& e) {
         // Before the program runs, the text around the error may tell the slip behind it.
-        const std::u16string hint = started_ ? e.hint : hintFor(e, normalizeSource(message.code), message.mode);
+        const std::u16string hint = started_ ? e.hint : hintFor(e, normalizeSource(code_), mode_);
         Transport& transport = send();
         if (!hint.empty()) transport.hint(hint);
         if (e.plain)
             transport.error(e.message, std::nullopt, std::nullopt);
         else
             transport.error(e.message, e.start.linePosition, e.start.characterPosition);
-        return;
     } catch (const std::bad_alloc&) {
         send().error(u"Η μνήμη δεν επαρκεί για την εκτέλεση του προγράμματος.", std::nullopt, std::nullopt);
-        return;
     } catch (const std::exception& e) {
         send().error(u"Program error: " + utf8ToUtf16(e.what()), std::nullopt, std::nullopt);
-        return;
     } catch (...) {
         send().error(u"Program error: unknown failure", std::nullopt, std::nullopt);
-        return;
     }
-    send().done();
 }
 
 }  // namespace kuv

@@ -2,8 +2,18 @@
 // messages, owns the debugger (pause rule, step modes, breakpoints) and builds the variable
 // snapshots. It knows nothing of threads or JavaScript: it talks to a Transport, which the
 // WebAssembly worker, the terminal runner and the tests each implement.
+//
+// A host drives a run with two calls, neither of which blocks:
+//   start(run message)      parses, checks and runs the program until it ends or waits;
+//   deliver(message)        hands over the page's next message ("resume", "input",
+//                           "breakpoints", a frame request) and runs on as far as it can.
+// Each returns once the messages it caused are sent; finished() tells when the run has sent its
+// "done" or "error". run() is the same for a host whose transport can block in nextMessage():
+// start, then deliver every next message until the run is finished.
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +23,7 @@
 #include "debugger/trace.h"
 #include "exec/activation.h"
 #include "exec/run_options.h"
+#include "run/execute.h"
 #include "text/language_mode.h"
 
 namespace kuv {
@@ -111,20 +122,38 @@ class WorkerSession {
 public:
     explicit WorkerSession(Transport& transport, SessionConfig config = {}) : transport_(transport), config_(config) {}
 
-    // Runs the program; sends exactly one done or error at the end. Never throws.
-    void run(const RunMessage& message, std::optional<uint64_t> randomSeed = std::nullopt);
+    // Starts the run and goes as far as it can. Never throws.
+    void start(const RunMessage& message, std::optional<uint64_t> randomSeed = std::nullopt);
+    // The page's next message. Never throws.
+    void deliver(const IncomingMessage& message);
+    // The run has sent its one "done" or "error".
+    bool finished() const { return state_ == State::Finished; }
 
-    // Applies a message that arrives while nothing waits for it (between steps).
-    void handle(const IncomingMessage& message);
+    // The whole run, reading the page's messages from transport.nextMessage(); sends exactly one
+    // done or error at the end. Never throws.
+    void run(const RunMessage& message, std::optional<uint64_t> randomSeed = std::nullopt);
 
     // The trace table of a run started with `trace` (null otherwise).
     const TraceRecorder* traceRecorder() const { return trace_ ? &*trace_ : nullptr; }
 
 private:
-    void intercept(AST* node, const Activation* activation, int depth, std::optional<int> line);
-    void pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line);
-    std::u16string waitForInput();
-    void waitForResume();
+    enum class State : uint8_t { Idle, Running, WaitingForInput, Paused, Finished };
+
+    // Mode, depth and breakpoints from a message; nothing else.
+    void handle(const IncomingMessage& message);
+    // Runs the program until it ends, fails or waits.
+    void advance();
+    void fail(std::exception_ptr error);
+    void finish();
+    bool intercept(AST* node, const Activation* activation, int depth, std::optional<int> line);
+    // Sends the pause when the rule says so; true when it did (the run then waits for "resume").
+    bool pauseIfDue(const SymbolScope* scope, const Activation* activation, int depth, int line);
+    // The input delivered for the pending request, once.
+    std::optional<std::u16string> takeInput() {
+        std::optional<std::u16string> value = std::move(input_);
+        input_.reset();
+        return value;
+    }
 
     void updateArmed() {
         // A trace records until its last batch has gone out, even when nothing can pause.
@@ -168,6 +197,11 @@ private:
     bool sendStack_ = false;
     SymbolScope* programScope_ = nullptr;
     bool started_ = false;  // the passes are done and the program runs
+    State state_ = State::Idle;
+    std::u16string code_;  // the run's source, for the hint of an error before the program runs
+    LanguageMode mode_ = LanguageMode::glossa;
+    std::optional<std::u16string> input_;  // the answer to the pending input request
+    std::unique_ptr<Execution> execution_;
 };
 
 }  // namespace kuv

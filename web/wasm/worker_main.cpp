@@ -1,7 +1,7 @@
 // The engine's side of the page's execution worker, compiled to WebAssembly: a JsonTransport whose
-// texts cross to worker.js through two imports. Waiting for the page's next message suspends the
-// whole engine (ASYNCIFY unwinds the C++ stack and rewinds it when the message is there), so the
-// interpreter's callbacks stay synchronous.
+// texts cross to worker.js through two imports. The session's run loop waits for the page's next
+// message between the machine's steps (ASYNCIFY unwinds that loop's stack and rewinds it when the
+// message is there); the machine itself never waits.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 
 #include "core/error.h"
 #include "debugger/wire.h"
-#include "plain_run.h"
 
 extern "C" {
 // worker_library.js. The answer is a malloc'd block: the count of UTF-16 units (uint32), then the
@@ -26,8 +25,6 @@ protected:
     void post(const std::u16string& json) override { kuv_post(json.data(), json.size()); }
 
     std::u16string nextEncoded() override {
-        if (kuv::web::runningWithoutWaiting) [[unlikely]]
-            throw kuv::KUVError(u"Program error: the run waited for a message it cannot wait for");
         void* block = kuv_next_message();
         if (!block) return std::u16string();
         uint32_t length = 0;
@@ -45,8 +42,6 @@ protected:
 extern "C" EMSCRIPTEN_KEEPALIVE void kuv_worker_main() {
     WebTransport transport;
     kuv::RunMessage run = transport.waitForRun();
-    kuv::SessionConfig config;
-    config.runWithoutWaiting = &kuv::web::runWithoutWaiting;
-    kuv::WorkerSession session(transport, config);
+    kuv::WorkerSession session(transport);
     session.run(run);
 }
