@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "core/arithmetic.h"
 #include "core/constant_divisor.h"
 #include "core/folding.h"
 #include "core/text.h"
@@ -409,7 +410,7 @@ constexpr bool isArithmeticKind(ASTKind k) {
 
 using Num = Interpreter::Num;
 
-KUV_ALWAYS_INLINE bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+using arithmetic::isNumberClass;
 
 KUV_ALWAYS_INLINE Interpreter::Num toNum(const Value& v) {
     return {isNumber(v) ? v.number() : std::numeric_limits<double>::quiet_NaN(), v.type()};
@@ -424,32 +425,12 @@ KUV_ALWAYS_INLINE void storeNumber(Value& place, Interpreter::Num n) {
     new (&place) Value(n.type, n.value);
 }
 
-KUV_ALWAYS_INLINE Interpreter::Num ofLeftClass(Interpreter::Num left, double result) {
-    if (left.type == KUVInteger::type()) return {result, left.type};
-    if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
-    return {result, KUVReal::type()};
-}
-
 // The value operation itself: rare (operands that are not both numbers), kept out of line.
 [[gnu::noinline]] Interpreter::Num byValues(Interpreter::Num l, Interpreter::Num r,
                                             Value (Value::*operation)(const Value&) const) {
     return toNum((toValue(l).*operation)(toValue(r)));
 }
 
-KUV_ALWAYS_INLINE bool smallWhole(Interpreter::Num n, int64_t& out) {
-    if (!isNumberClass(n.type)) return false;
-    if (!(n.value >= -9007199254740992.0 && n.value <= 9007199254740992.0)) return false;
-    out = static_cast<int64_t>(n.value);
-    return static_cast<double>(out) == n.value;
-}
-
-// DIV is (a − r) / b computed in doubles. The exact quotient q is that result only while
-// a − r = q·b is itself a double exactly, that is |q·b| ≤ 2^53; a negative dividend within |b|
-// of −2^53 leaves that range, and its DIV is the rounded formula, not q.
-KUV_ALWAYS_INLINE bool exactQuotient(int64_t q, int64_t b) {
-    const int64_t product = q * b;  // |q·b| ≤ |a| + |b| ≤ 2^54: no overflow
-    return product >= -9007199254740992LL && product <= 9007199254740992LL;
-}
 }  // namespace
 
 KUV_ALWAYS_INLINE Interpreter::Num Interpreter::numericOperand(AST* node) {
@@ -472,101 +453,83 @@ KUV_ALWAYS_INLINE Interpreter::Num Interpreter::numericOperand(AST* node) {
 
 namespace {
 // The arithmetic operations on two evaluated operands, shared by the tree walk and the compiled
-// form. `node` is the operator node, where a zero divisor is reported.
+// form: the language's arithmetic when both are numbers, else the value operation, which fails.
+// `node` is the operator node, where a zero divisor is reported.
+[[noreturn, gnu::noinline]] void zeroDivisor(AST* node, std::u16string_view message) {
+    throw KUVError(*node, std::u16string(message));
+}
 struct PlusOp {
     static Num apply(AST*, Num l, Num r) {
-        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value + r.value);
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::add(l, r);
         return byValues(l, r, &Value::add);
     }
 };
 struct MinusOp {
     static Num apply(AST*, Num l, Num r) {
-        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value - r.value);
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::subtract(l, r);
         return byValues(l, r, &Value::subtract);
     }
 };
 struct MultiplyOp {
     static Num apply(AST*, Num l, Num r) {
-        if (isNumberClass(l.type) && isNumberClass(r.type)) return ofLeftClass(l, l.value * r.value);
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::multiply(l, r);
         return byValues(l, r, &Value::multiply);
     }
 };
 struct DivideOp {
     static Num apply(AST* node, Num l, Num r) {
-        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
-            throw KUVError(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-        if (isNumberClass(l.type) && isNumberClass(r.type)) {
-            const double result = l.value / r.value;
-            if (!std::isfinite(result)) [[unlikely]] detail::throwNotFinite();
-            return {result, KUVReal::type()};
-        }
+        if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
+            zeroDivisor(node, arithmetic::kDivisionByZero);
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::divide(l, r);
         return byValues(l, r, &Value::divide);
     }
 };
 struct IntegerDivideOp {
     static Num apply(AST* node, Num l, Num r) {
-        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
-            throw KUVError(*node, u"Δεν μπορώ να διαιρέσω με το μηδέν");
-        int64_t a, b;
-        if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
-            // Euclidean division in exact integers: the remainder is never negative.
-            int64_t q = a / b, rem = a % b;
-            if (rem < 0) q += b > 0 ? -1 : 1;
-            // (a − r) / b of a zero a − r keeps the divisor's sign: 0 DIV −5 is −0.
-            if (q == 0) return {b < 0 ? -0.0 : 0.0, KUVInteger::type()};
-            if (exactQuotient(q, b)) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
-        }
+        if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
+            zeroDivisor(node, arithmetic::kDivisionByZero);
+        if (l.type == KUVInteger::type() && isNumberClass(r.type)) return arithmetic::integerDivide(l, r);
         return byValues(l, r, &Value::integerDivide);
     }
 };
 struct ModOp {
     static Num apply(AST* node, Num l, Num r) {
-        if (isNumberClass(r.type) && r.value == 0) [[unlikely]]
-            throw KUVError(*node, u"Δεν μπορώ να κάνω mod με το μηδέν");
-        int64_t a, b;
-        if (l.type == KUVInteger::type() && smallWhole(l, a) && smallWhole(r, b)) {
-            int64_t rem = a % b;
-            if (rem < 0) rem += b < 0 ? -b : b;
-            return {static_cast<double>(rem), KUVInteger::type()};
-        }
+        if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
+            zeroDivisor(node, arithmetic::kModByZero);
+        if (l.type == KUVInteger::type() && isNumberClass(r.type)) return arithmetic::mod(l, r);
         return byValues(l, r, &Value::mod);
     }
 };
 struct PowerOp {
-    static Num apply(AST*, Num l, Num r) { return byValues(l, r, &Value::exponent); }
+    static Num apply(AST*, Num l, Num r) {
+        if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::exponent(l, r);
+        return byValues(l, r, &Value::exponent);
+    }
 };
 // DIV (MOD) of `l` by the whole literal `divisor` (≥ 1), `by` made from it.
 template <bool Remainder>
 KUV_ALWAYS_INLINE Num divideByWhole(AST* node, const ConstantDivisor& by, Num l, Num divisor) {
-    int64_t a;
-    if (l.type == KUVInteger::type() && smallWhole(l, a)) [[likely]] {
-        if constexpr (Remainder) {
-            return {static_cast<double>(by.remainder(a)), KUVInteger::type()};
-        } else {
-            const int64_t q = by.quotient(a);
-            if (exactQuotient(q, by.divisor())) [[likely]] return {static_cast<double>(q), KUVInteger::type()};
-        }
+    if (l.type == KUVInteger::type()) [[likely]] {
+        if constexpr (Remainder) return {arithmetic::remainder(l.value, by), KUVInteger::type()};
+        else return {arithmetic::quotient(l.value, by), KUVInteger::type()};
     }
     return Remainder ? ModOp::apply(node, l, divisor) : IntegerDivideOp::apply(node, l, divisor);
 }
-inline Num plusSign(Num v) { return isNumberClass(v.type) ? v : toNum(toValue(v).unaryPlus()); }
-inline Num minusSign(Num v) {
-    if (isNumberClass(v.type)) return {-v.value, v.type};
-    return toNum(toValue(v).unaryMinus());
-}
+inline Num plusSign(Num v) { return isNumberClass(v.type) ? arithmetic::plus(v) : toNum(toValue(v).unaryPlus()); }
+inline Num minusSign(Num v) { return isNumberClass(v.type) ? arithmetic::minus(v) : toNum(toValue(v).unaryMinus()); }
 
 // The comparisons: doubles when both operands are numbers, else the left value's operation.
-#define KUV_COMPARISON_OP(Name, op, method)                                            \
-    struct Name {                                                                      \
-        static bool numbers(double a, double b) { return a op b; }                     \
-        static bool values(const Value& a, const Value& b) { return a.method(b); }     \
+#define KUV_COMPARISON_OP(Name, number, method)                                               \
+    struct Name {                                                                             \
+        static bool numbers(double a, double b) { return arithmetic::number(a, b); }          \
+        static bool values(const Value& a, const Value& b) { return a.method(b); }            \
     };
-KUV_COMPARISON_OP(EqualsOp, ==, equals)
-KUV_COMPARISON_OP(NotEqualsOp, !=, notEquals)
-KUV_COMPARISON_OP(LessThanOp, <, lessThan)
-KUV_COMPARISON_OP(GreaterThanOp, >, greaterThan)
-KUV_COMPARISON_OP(LessEqualsOp, <=, lessEqualsThan)
-KUV_COMPARISON_OP(GreaterEqualsOp, >=, greaterEqualsThan)
+KUV_COMPARISON_OP(EqualsOp, equal, equals)
+KUV_COMPARISON_OP(NotEqualsOp, notEqual, notEquals)
+KUV_COMPARISON_OP(LessThanOp, less, lessThan)
+KUV_COMPARISON_OP(GreaterThanOp, greater, greaterThan)
+KUV_COMPARISON_OP(LessEqualsOp, lessEqual, lessEqualsThan)
+KUV_COMPARISON_OP(GreaterEqualsOp, greaterEqual, greaterEqualsThan)
 #undef KUV_COMPARISON_OP
 }  // namespace
 
@@ -919,7 +882,7 @@ void Interpreter::execFor(ForAST* node) {
     // The counter's slot stays where it is for the whole loop (frames never move).
     Value& slot = slotOf(counter);
     slot = start;
-    if (step.isNumber() && step.number() == 0)
+    if (step.isNumber() && arithmetic::isZero(step.number()))
         fail(*node->step, u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.");
     const bool upward = step.number() > 0;
     const bool numericEnd = isNumber(end);
@@ -927,7 +890,7 @@ void Interpreter::execFor(ForAST* node) {
         debugCheckpoint(node);
         if (slot.isNone()) [[unlikely]] uninitialised(counter);
         const bool test = numericEnd && isNumber(slot)
-                              ? (upward ? slot.number() <= end.number() : slot.number() >= end.number())
+                              ? (upward ? arithmetic::lessEqual(slot.number(), end.number()) : arithmetic::greaterEqual(slot.number(), end.number()))
                               : (upward ? slot.lessEqualsThan(end) : slot.greaterEqualsThan(end));
         reportCondition(node, test);
         if (!test) {
@@ -937,8 +900,7 @@ void Interpreter::execFor(ForAST* node) {
         runStatements(node->statementList);
         debugClosing(node, node->closingLine);
         if (slot.isNone()) [[unlikely]] uninitialised(counter);
-        slot = slot.type() == KUVInteger::type() && step.isNumber() ? KUVInteger::make(slot.number() + step.number())
-                                                                   : slot.add(step);
+        slot = isNumber(slot) && step.isNumber() ? toValue(arithmetic::add(toNum(slot), toNum(step))) : slot.add(step);
     }
 }
 
@@ -1308,7 +1270,7 @@ private:
             KUV_ALWAYS_INLINE Num apply(Num l) const {
                 if (!active) return l;
                 if (isNumberClass(l.type)) [[likely]]
-                    return ofLeftClass(l, subtract ? l.value - constant.value : l.value + constant.value);
+                    return subtract ? arithmetic::subtract(l, constant) : arithmetic::add(l, constant);
                 return subtract ? MinusOp::apply(node, l, constant) : PlusOp::apply(node, l, constant);
             }
         } firstOffset, secondOffset;
@@ -1610,12 +1572,12 @@ private:
             if (!isNumberClass(l.type) || !isNumberClass(r.type)) [[unlikely]]
                 throw KUVError(u"Program error: Expected numbers to compare");
             switch (op) {
-                case Op::Equals: return l.value == r.value;
-                case Op::NotEquals: return l.value != r.value;
-                case Op::Less: return l.value < r.value;
-                case Op::Greater: return l.value > r.value;
-                case Op::LessEquals: return l.value <= r.value;
-                default: return l.value >= r.value;
+                case Op::Equals: return arithmetic::equal(l.value, r.value);
+                case Op::NotEquals: return arithmetic::notEqual(l.value, r.value);
+                case Op::Less: return arithmetic::less(l.value, r.value);
+                case Op::Greater: return arithmetic::greater(l.value, r.value);
+                case Op::LessEquals: return arithmetic::lessEqual(l.value, r.value);
+                default: return arithmetic::greaterEqual(l.value, r.value);
             }
         }
     };
@@ -1676,7 +1638,7 @@ private:
             if (value.isNone()) [[unlikely]] in.uninitialised(variable);
             const Num l = toNum(value);
             if (isNumberClass(l.type)) [[likely]] {
-                storeNumber(value, ofLeftClass(l, subtract ? l.value - constant.value : l.value + constant.value));
+                storeNumber(value, subtract ? arithmetic::subtract(l, constant) : arithmetic::add(l, constant));
                 return;
             }
             const Num result = subtract ? MinusOp::apply(operation, l, constant) : PlusOp::apply(operation, l, constant);
@@ -1703,7 +1665,7 @@ private:
             const Num l = toNum(value);  // the left operand, read before the right one runs
             const Num r = right.num(in);
             if (isNumberClass(l.type) && isNumberClass(r.type)) [[likely]] {
-                storeNumber(value, ofLeftClass(l, subtract ? l.value - r.value : l.value + r.value));
+                storeNumber(value, subtract ? arithmetic::subtract(l, r) : arithmetic::add(l, r));
                 return;
             }
             const Num result = subtract ? MinusOp::apply(operation, l, r) : PlusOp::apply(operation, l, r);
@@ -1807,17 +1769,18 @@ private:
             // The counter's slot stays where it is for the whole loop (frames never move).
             Value& value = (Global ? in.globalFrame_ : in.frame_)[slot];
             value = first;
-            if (increment.isNumber() && increment.number() == 0)
+            if (increment.isNumber() && arithmetic::isZero(increment.number()))
                 in.fail(*loop->step,
                         u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.");
             const bool upward = increment.number() > 0;
             const bool numericEnd = isNumber(last);
-            const bool integerStep = increment.isNumber();
+            const bool numericStep = increment.isNumber();
             for (;;) {
                 in.debugCheckpoint(loop);
                 if (value.isNone()) [[unlikely]] in.uninitialised(counter);
                 const bool test = numericEnd && isNumber(value)
-                                      ? (upward ? value.number() <= last.number() : value.number() >= last.number())
+                                      ? (upward ? arithmetic::lessEqual(value.number(), last.number())
+                                                : arithmetic::greaterEqual(value.number(), last.number()))
                                       : (upward ? value.lessEqualsThan(last) : value.greaterEqualsThan(last));
                 in.reportCondition(loop, test);
                 if (!test) {
@@ -1827,8 +1790,8 @@ private:
                 in.runBlock(*body);
                 in.debugClosing(loop, loop->closingLine);
                 if (value.isNone()) [[unlikely]] in.uninitialised(counter);
-                if (value.type() == KUVInteger::type() && integerStep)
-                    storeNumber(value, {value.number() + increment.number(), KUVInteger::type()});
+                if (isNumber(value) && numericStep)
+                    storeNumber(value, arithmetic::add(toNum(value), toNum(increment)));
                 else
                     value = value.add(increment);
             }

@@ -31,6 +31,7 @@
 
 #include "ast/ast.h"
 #include "ast/ast_visitor.h"
+#include "core/arithmetic.h"
 #include "core/value.h"
 #include "interpreter/run_options.h"
 #include "symbol/symbol_scope.h"
@@ -58,10 +59,7 @@ class Interpreter : public ASTVisitor<Interpreter, Value> {
 public:
     // A number as arithmetic hands it on: its double and its class (KUVInteger or KUVReal; any
     // other class only on the way to a failing value operation).
-    struct Num {
-        double value;
-        const KUVType* type;
-    };
+    using Num = Number;
 
     static constexpr std::u16string_view kTooDeepMessage =
         u"Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)";
