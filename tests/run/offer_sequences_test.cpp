@@ -58,37 +58,10 @@ std::string hex(uint64_t v, int digits = 16) {
 }
 
 std::string text(const std::u16string& s) { return utf16ToUtf8(s); }
-std::string number(double v) { return text(printNumber(v)); }
 
 // "Δοκιμή: Κ=3 χ= Π[4]{1:2 3:1.5} Τ[2,3]{1,3:5}".
 std::string snapshotText(const Snapshot& snapshot) {
-    std::string out = text(snapshot.name) + ":";
-    for (const SnapshotRow& row : snapshot.rows) {
-        out += ' ';
-        out += text(row.name);
-        if (!row.array) {
-            out += '=';
-            out += text(row.value);
-            continue;
-        }
-        out += '[';
-        for (size_t i = 0; i < row.dims.size(); ++i) {
-            if (i) out += ',';
-            out += number(row.dims[i]);
-        }
-        out += "]{";
-        for (size_t i = 0; i < row.values.size(); ++i) {
-            if (i) out += ' ';
-            for (size_t k = 0; k < row.values[i].indexes.size(); ++k) {
-                if (k) out += ',';
-                out += number(row.values[i].indexes[k]);
-            }
-            out += ':';
-            out += text(row.values[i].text);
-        }
-        out += '}';
-    }
-    return out;
+    return text(snapshot.name) + ":" + (snapshot.rows.empty() ? "" : " " + testing::rowsText(snapshot));
 }
 
 // A recorded sequence: all of it hashed, its beginning kept as text.
