@@ -114,8 +114,12 @@ async function typing(browser, url) {
   }
   await page.waitForFunction((n) => window.kuvKeyTimes.length >= n, KEYS, { timeout: 120000 });
   const times = await page.evaluate(() => window.kuvKeyTimes);
-  const rows = await page.locator('#code-lines .gutter-row').count();
-  if (rows !== lines) throw new Error(`gutter shows ${rows} rows for ${lines} lines`);
+  const row = await page.evaluate(() => {
+    const code = document.getElementById('code');
+    const line = code.value.slice(0, code.selectionStart).split('\n').length - 1;
+    return document.querySelector(`#code-lines .gutter-row[data-line="${line}"] .gutter-visual-line`)?.textContent === String(line + 1);
+  });
+  if (!row) throw new Error('the gutter does not number the line being typed in');
   await page.context().close();
   return { lines, times };
 }
@@ -138,7 +142,15 @@ async function opening(browser, url, text) {
       document.getElementById('file').addEventListener('change', () => {
         const start = performance.now();
         const check = () => {
-          const rows = document.querySelectorAll('#code-lines .gutter-row').length;
+          // Numbered as far as the student can see, the same way: the gutter's blocks in view hold
+          // their rows, one block per 64 lines, and the gutter is exactly as tall as the layer.
+          const gutter = document.getElementById('code-lines');
+          const box = gutter.getBoundingClientRect();
+          const gutterBlocks = [...gutter.querySelectorAll('.gutter-rows')];
+          const numbered = gutterBlocks.length === Math.ceil(expected / 64) && gutterBlocks.filter((block) => {
+            const r = block.getBoundingClientRect();
+            return r.bottom > box.top && r.top < box.bottom;
+          }).every((block) => block.childElementCount > 0);
           const layer = document.getElementById('code-highlight');
           // Coloured as far as the student can see: every block of the layer in view is built
           // (off-screen blocks are built when they scroll into view, before they are painted),
@@ -150,7 +162,10 @@ async function opening(browser, url, text) {
           });
           const built = inView.length > 0 && inView.every((block) => block.childNodes.length > 0);
           const code = document.getElementById('code');
-          if (rows === expected && built && layer.scrollHeight === code.scrollHeight && layer.querySelector('.syn-keyword')) {
+          const numbersHeight = gutter.querySelector('.line-numbers').getBoundingClientRect().height;
+          const layerStyle = getComputedStyle(layer);
+          const textHeight = layer.scrollHeight - parseFloat(layerStyle.paddingTop) - parseFloat(layerStyle.paddingBottom);
+          if (numbered && Math.abs(numbersHeight - textHeight) < 1 && built && layer.scrollHeight === code.scrollHeight && layer.querySelector('.syn-keyword')) {
             void document.body.offsetHeight;
             resolve(performance.now() - start);
           } else {

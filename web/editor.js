@@ -218,24 +218,31 @@ function createMeasurer(field) {
         s++;
       }
     }
-    /** @type {number[]} */
+    // Each distinct line is measured once: equal texts at one width take equal rows.
+    /** @type {Map<string, number>} line text → its place among the measured */
+    const distinct = new Map();
+    /** @type {number[]} per line to measure: its distinct text's place */
     const measured = [];
+    /** @type {number[]} */
+    const measuredLines = [];
     const limit = contentWidth * 0.9;
     for (let i = p; i < n - s; i++) {
       const line = lines[i];
-      if (line.length * advance <= limit && PLAIN.test(line)) out[i] = 1;
-      else measured.push(i);
+      if (line.length * advance <= limit && PLAIN.test(line)) {
+        out[i] = 1;
+        continue;
+      }
+      let k = distinct.get(line);
+      if (k === undefined) distinct.set(line, k = distinct.size);
+      measured.push(k);
+      measuredLines.push(i);
     }
     if (measured.length > 0) {
-      box.innerHTML = measured.map((i) => {
-        const line = lines[i];
-        return `<div class="kuv-measured-line">${line === '' ? '\u200b' : line.replace(/[&<>]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : '&gt;'))}</div>`;
-      }).join('');
+      box.innerHTML = [...distinct.keys()].map((line) =>
+        `<div class="kuv-measured-line">${line === '' ? '\u200b' : line.replace(/[&<>]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : '&gt;'))}</div>`).join('');
       const blocks = box.children;
-      for (let k = 0; k < measured.length; k++) {
-        const height = blocks[k].getBoundingClientRect().height;
-        out[measured[k]] = Math.max(1, Math.round(height / lineHeight));
-      }
+      const rowsOf = Array.from(blocks, (block) => Math.max(1, Math.round(block.getBoundingClientRect().height / lineHeight)));
+      for (let j = 0; j < measured.length; j++) out[measuredLines[j]] = rowsOf[measured[j]];
       box.innerHTML = '';
     }
     return out;
@@ -253,7 +260,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
   const numbers = document.createElement('div');
   numbers.className = 'line-numbers';
   gutter.replaceChildren(numbers);
-  /** @type {HTMLElement[]} the rows, in line order */
+  /** @type {(HTMLElement | undefined)[]} the rows, in line order; none yet in blocks not built */
   const rows = [];
   /** @type {HTMLElement[]} the blocks of BLOCK_LINES rows each that hold them */
   const blocks = [];
@@ -302,7 +309,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
         onToggle?.(line);
       } else if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
         event.preventDefault();
-        const next = rows[line + (event.key === 'ArrowDown' ? 1 : -1)];
+        const next = rowAt(line + (event.key === 'ArrowDown' ? 1 : -1));
         if (!next) return;
         next.focus({ preventScroll: true });
         // Keep the focused row in view by scrolling the field, which the gutter follows.
@@ -346,73 +353,131 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     row.setAttribute('aria-label', title);
   };
 
+  /** @type {number[]} visual rows of each block, for the heights of blocks not yet built */
+  let blockRows = [];
+  let renderedLineHeight = 0;
+
   /**
-   * Brings the rows in line with the counts: rows whose count or mark changed are rewritten,
-   * rows are added or taken away at the end. The rows sit in blocks whose exact heights let the
-   * browser skip the ones off screen.
+   * Fills block `b` with its rows. Until a block comes near the view it is an empty box of its
+   * exact height, so opening a long program builds only the rows the student can reach at once.
+   * @param {number} b
+   */
+  const build = (b) => {
+    const block = blocks[b];
+    if (!block || block.dataset.built) return;
+    const n = counts.length;
+    let html = '';
+    for (let i = b * BLOCK_LINES; i < Math.min(n, (b + 1) * BLOCK_LINES); i++) {
+      const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+      html += rowHtml(i, counts[i], mark);
+      shown[i] = counts[i];
+      marked[i] = mark;
+    }
+    block.innerHTML = html;
+    block.dataset.built = '1';
+    block.style.height = '';
+    const children = block.children;
+    for (let k = 0; k < children.length; k++) rows[b * BLOCK_LINES + k] = /** @type {HTMLElement} */ (children[k]);
+  };
+
+  /** Builds the blocks on screen or within two screens of it. */
+  const reveal = () => {
+    const lh = measurer.lineHeight();
+    const view = field.clientHeight || 800;
+    const from = field.scrollTop - 2 * view;
+    const to = field.scrollTop + 3 * view;
+    let y = 0;
+    for (let b = 0; b < blocks.length && y <= to; b++) {
+      const h = blockRows[b] * lh;
+      if (y + h >= from) build(b);
+      y += h;
+    }
+  };
+
+  /** The row of line `i`, its block built first if need be. @param {number} i */
+  const rowAt = (i) => {
+    if (i < 0 || i >= counts.length) return undefined;
+    build(Math.floor(i / BLOCK_LINES));
+    return rows[i];
+  };
+
+  /**
+   * Brings the rows in line with the counts: built rows whose count or mark changed are
+   * rewritten, rows are added or taken away at the end, and the blocks near the view are built.
+   * Every block has its exact height, so the browser may skip laying out the ones off screen.
    */
   const render = () => {
     const n = counts.length;
     if (focusRow >= n) focusRow = 0;
+    const blockCount = Math.ceil(n / BLOCK_LINES);
     /** @type {Set<number>} blocks whose height may have changed */
     const resized = new Set();
-    const kept = Math.min(rows.length, n);
+    const kept = Math.min(shown.length, n);
     for (let i = 0; i < kept; i++) {
-      const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+      const row = rows[i];
       if (shown[i] !== counts[i]) {
-        rows[i].innerHTML = rowContent(i, counts[i]);
+        if (row) row.innerHTML = rowContent(i, counts[i]);
         shown[i] = counts[i];
         resized.add(Math.floor(i / BLOCK_LINES));
       }
-      if (interactive && marked[i] !== mark) {
-        setMark(rows[i], i, mark);
-        marked[i] = mark;
-      }
-    }
-    while (rows.length > n) /** @type {HTMLElement} */ (rows.pop()).remove();
-    while (blocks.length > Math.ceil(n / BLOCK_LINES)) /** @type {HTMLElement} */ (blocks.pop()).remove();
-    if (rows.length > 0) resized.add(Math.floor((rows.length - 1) / BLOCK_LINES));
-    if (rows.length < n) {
-      const fragment = document.createDocumentFragment();
-      while (rows.length < n) {
-        const b = Math.floor(rows.length / BLOCK_LINES);
-        let block = blocks[b];
-        if (!block) {
-          block = document.createElement('div');
-          block.className = 'gutter-rows';
-          blocks.push(block);
-          fragment.append(block);
-        }
-        const end = Math.min(n, (b + 1) * BLOCK_LINES);
-        let html = '';
-        for (let i = rows.length; i < end; i++) {
-          const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
-          html += rowHtml(i, counts[i], mark);
-          shown[i] = counts[i];
+      if (row && interactive) {
+        const mark = /** @type {Set<number>} */ (breakpoints).has(i);
+        if (marked[i] !== mark) {
+          setMark(row, i, mark);
           marked[i] = mark;
         }
-        const first = block.children.length;
-        block.insertAdjacentHTML('beforeend', html);
-        for (let k = first; k < block.children.length; k++) rows.push(/** @type {HTMLElement} */ (block.children[k]));
-        resized.add(b);
+      }
+    }
+    for (let i = n; i < rows.length; i++) rows[i]?.remove();
+    rows.length = Math.min(rows.length, n);
+    while (blocks.length > blockCount) /** @type {HTMLElement} */ (blocks.pop()).remove();
+    if (kept > 0) resized.add(Math.floor((kept - 1) / BLOCK_LINES));
+    if (shown.length < n) {
+      const fragment = document.createDocumentFragment();
+      while (blocks.length < blockCount) {
+        const block = document.createElement('div');
+        block.className = 'gutter-rows';
+        blocks.push(block);
+        fragment.append(block);
       }
       numbers.append(fragment);
+      // A built last block that gains lines gets their rows at once.
+      for (let i = shown.length; i < n; i++) {
+        const b = Math.floor(i / BLOCK_LINES);
+        const block = blocks[b];
+        if (block.dataset.built) {
+          const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+          block.insertAdjacentHTML('beforeend', rowHtml(i, counts[i], mark));
+          rows[i] = /** @type {HTMLElement} */ (block.lastElementChild);
+          marked[i] = mark;
+        }
+        shown[i] = counts[i];
+        resized.add(b);
+      }
     }
     shown.length = n;
     marked.length = n;
+    blockRows.length = blockCount;
     const lh = measurer.lineHeight();
+    if (lh !== renderedLineHeight) for (let b = 0; b < blockCount; b++) resized.add(b);
+    renderedLineHeight = lh;
     for (const b of resized) {
       const block = blocks[b];
       if (!block) continue;
       let height = 0;
       for (let i = b * BLOCK_LINES; i < Math.min(n, (b + 1) * BLOCK_LINES); i++) height += counts[i];
+      blockRows[b] = height;
       block.style.containIntrinsicBlockSize = `${height * lh}px`;
       block.style.contentVisibility = 'auto';
+      if (!block.dataset.built) block.style.height = block.style.containIntrinsicBlockSize;
     }
-    if (interactive && rows[focusRow]?.getAttribute('tabindex') !== '0') rows[focusRow]?.setAttribute('tabindex', '0');
+    reveal();
+    const focusable = rowAt(focusRow);
+    if (interactive && focusable && focusable.getAttribute('tabindex') !== '0') focusable.setAttribute('tabindex', '0');
   };
 
   const shift = () => {
+    reveal();
     numbers.style.transform = `translateY(${-field.scrollTop}px)`;
   };
 

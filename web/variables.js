@@ -119,7 +119,10 @@ export function initVariables(ctx) {
 
   // ---- Virtual list of the variables ----
   function paint() {
-    const { first, last } = visibleRange(scroll.scrollTop, scroll.clientHeight, positions.total, ROW_HEIGHT);
+    // With no rows the geometry is not read: a forced layout here (after a long program was
+    // opened) would cost as much as the field's own.
+    const { first, last } = positions.total === 0 ? { first: 0, last: 0 }
+      : visibleRange(scroll.scrollTop, scroll.clientHeight, positions.total, ROW_HEIGHT);
     const rows = [spacer(2, first)];
     for (let i = first; i < last; i++) {
       const { name, value } = findRow(positions, i);

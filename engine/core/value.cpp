@@ -1,5 +1,7 @@
 #include "core/value.h"
 
+#include "core/arithmetic.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -45,31 +47,8 @@ inline void requireNumbers(const char* operation, const Value& left, const Value
     if (!numeric(right)) [[unlikely]] notDefined(operation, right);
 }
 
-// The operation belongs to the left operand: an integer stays an integer whatever the double
-// holds (fractions, rounding, infinities), a real must stay finite.
-inline Value numberOfLeftClass(const Value& left, double result) {
-    if (left.type() == &kIntegerType) return Value(&kIntegerType, result);
-    return KUVReal::make(result);
-}
-
-// IEEE power as the languages define it, which differs from C's pow in two places: 1 and -1
-// raised to an infinite exponent, and any base raised to a not-a-number exponent, give
-// not-a-number. (A zero exponent still gives 1 for every base.)
-double power(double base, double exponent) {
-    if (std::isnan(exponent)) return std::numeric_limits<double>::quiet_NaN();
-    if (exponent == 0) return 1;
-    if (std::fabs(base) == 1 && std::isinf(exponent)) return std::numeric_limits<double>::quiet_NaN();
-    return std::pow(base, exponent);
-}
-
-// Euclidean remainder: 0 <= r < |b| (for whole numbers; fractional integers follow the same
-// formula). fmod is exact and keeps the sign of a.
-double euclideanRemainder(double a, double b) {
-    double d = std::fabs(b);
-    double r = std::fmod(a, d);
-    if (r < 0) r += d;
-    return r;
-}
+inline Number num(const Value& v) { return {v.number(), v.type()}; }
+inline Value valueOf(Number n) { return Value(n.type, n.value); }
 
 bool isScalarComparable(const Value& v) {
     if (v.isNone()) return false;
@@ -124,45 +103,43 @@ bool KUVType::hasOperation(Operation op) const {
 
 Value Value::add(const Value& right) const {
     requireNumbers("add", *this, right);
-    return numberOfLeftClass(*this, number_ + right.number_);
+    return valueOf(arithmetic::add(num(*this), num(right)));
 }
 
 Value Value::subtract(const Value& right) const {
     requireNumbers("subtract", *this, right);
-    return numberOfLeftClass(*this, number_ - right.number_);
+    return valueOf(arithmetic::subtract(num(*this), num(right)));
 }
 
 Value Value::multiply(const Value& right) const {
     requireNumbers("multiply", *this, right);
-    return numberOfLeftClass(*this, number_ * right.number_);
+    return valueOf(arithmetic::multiply(num(*this), num(right)));
 }
 
 Value Value::divide(const Value& right) const {
     requireNumbers("divide", *this, right);
-    return KUVReal::make(number_ / right.number_);
+    return valueOf(arithmetic::divide(num(*this), num(right)));
 }
 
 Value Value::integerDivide(const Value& right) const {
     if (type_ != &kIntegerType) notDefined("integerDivide", *this);
     if (!numeric(right)) notDefined("integerDivide", right);
-    double r = euclideanRemainder(number_, right.number_);
-    return Value(&kIntegerType, (number_ - r) / right.number_);
+    return valueOf(arithmetic::integerDivide(num(*this), num(right)));
 }
 
 Value Value::mod(const Value& right) const {
     if (type_ != &kIntegerType) notDefined("mod", *this);
     if (!numeric(right)) notDefined("mod", right);
-    double r = euclideanRemainder(number_, right.number_);
-    return Value(&kIntegerType, r == 0 ? 0.0 : r);  // -6 MOD 3 is 0, never -0
+    return valueOf(arithmetic::mod(num(*this), num(right)));
 }
 
 Value Value::exponent(const Value& right) const {
     requireNumbers("exponent", *this, right);
-    return numberOfLeftClass(*this, power(number_, right.number_));
+    return valueOf(arithmetic::exponent(num(*this), num(right)));
 }
 
 bool Value::equals(const Value& right) const {
-    if (numeric(*this) && numeric(right)) return number_ == right.number_;  // 0 == -0, NaN unequal
+    if (numeric(*this) && numeric(right)) return arithmetic::equal(number_, right.number_);
     if (!isScalarComparable(*this)) notDefined("equals", *this);
     if (!isScalarComparable(right)) notDefined("equals", right);
     if (type_ != right.type_) return false;  // a number against a text or a truth value
@@ -195,32 +172,32 @@ int order(const char* operation, const Value& left, const Value& right) {
 
 // Numbers first, inline: NaN makes every ordering test false by itself.
 bool Value::lessThan(const Value& right) const {
-    if (numeric(*this) && numeric(right)) return number_ < right.number_;
+    if (numeric(*this) && numeric(right)) return arithmetic::less(number_, right.number_);
     return order("lessThan", *this, right) == -1;
 }
 bool Value::greaterThan(const Value& right) const {
-    if (numeric(*this) && numeric(right)) return number_ > right.number_;
+    if (numeric(*this) && numeric(right)) return arithmetic::greater(number_, right.number_);
     return order("greaterThan", *this, right) == 1;
 }
 bool Value::lessEqualsThan(const Value& right) const {
-    if (numeric(*this) && numeric(right)) return number_ <= right.number_;
+    if (numeric(*this) && numeric(right)) return arithmetic::lessEqual(number_, right.number_);
     int c = order("lessEqualsThan", *this, right);
     return c == -1 || c == 0;
 }
 bool Value::greaterEqualsThan(const Value& right) const {
-    if (numeric(*this) && numeric(right)) return number_ >= right.number_;
+    if (numeric(*this) && numeric(right)) return arithmetic::greaterEqual(number_, right.number_);
     int c = order("greaterEqualsThan", *this, right);
     return c == 1 || c == 0;
 }
 
 Value Value::unaryPlus() const {
     if (!numeric(*this)) notDefined("unaryPlus", *this);
-    return Value(type_, number_);
+    return valueOf(arithmetic::plus(num(*this)));
 }
 
 Value Value::unaryMinus() const {
     if (!numeric(*this)) notDefined("unaryMinus", *this);
-    return Value(type_, -number_);  // -0 is kept; it prints as 0
+    return valueOf(arithmetic::minus(num(*this)));
 }
 
 Value Value::promote(const KUVType* to) const {

@@ -1,5 +1,6 @@
 #include "semantic/simplify_constants.h"
 
+#include "core/arithmetic.h"
 #include "core/folding.h"
 #include "core/text.h"
 #include "semantic/analysis_limits.h"
@@ -10,7 +11,7 @@ namespace kuv {
 
 namespace {
 
-bool isZero(const Value& v) { return v.isNumber() && v.number() == 0; }
+bool isZero(const Value& v) { return v.isNumber() && arithmetic::isZero(v.number()); }
 bool isInteger(const Value& v) { return v.type() == KUVInteger::type(); }
 bool isString(const Value& v) { return v.type() == KUVString::type(); }
 bool isBoolean(const Value& v) { return v.type() == KUVBoolean::type(); }
@@ -211,8 +212,8 @@ Folded SimplifyConstants::divisionLike(BinaryAST* node) {
     const Folded r = visit(node->right());
     // A known zero divisor fails whatever the dividend is, even a variable.
     if (r.isKnown() && isZero(r.value)) {
-        throw KUVError(*node, node->kind == ASTKind::Mod ? u"Δεν μπορώ να κάνω mod με το μηδέν"
-                                                         : u"Δεν μπορώ να διαιρέσω με το μηδέν");
+        throw KUVError(*node, std::u16string(node->kind == ASTKind::Mod ? arithmetic::kModByZero
+                                                                        : arithmetic::kDivisionByZero));
     }
     const bool real = node->kind == ASTKind::RealDivision;
     const auto state = combine(l, r, [real](const Value& v) { return real ? v.isNumber() : isInteger(v); });

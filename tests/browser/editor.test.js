@@ -300,3 +300,34 @@ test('in a scrolled program a clicked breakpoint row stays beside its line, and 
   assert.deepEqual(moved, { line: 59, inside: true, gutterScroll: 0 });
   await page.context().close();
 });
+
+test('a long program is numbered wherever the student goes: at its end, and along the rows with the arrow keys', async () => {
+  const page = await openPage(env.browser, env.server.url);
+  const body = Array.from({ length: 1000 }, (_, i) => `  ΓΡΑΨΕ ${i}`);
+  await openFile(page, 'long.kuv', ['ΠΡΟΓΡΑΜΜΑ Μακρύ', 'ΑΡΧΗ', ...body, 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'].join('\n'));
+  await waitStatus(page, 'Άνοιξε: long.kuv');
+  await page.locator('#code').press('Control+End');
+  await page.waitForTimeout(100);
+  // The last line's number stands beside it, and its row toggles a breakpoint there.
+  const last = page.locator('#code-lines .gutter-row[data-line="1002"]');
+  const beside = await page.evaluate(() => {
+    const code = document.getElementById('code');
+    const row = document.querySelector('#code-lines .gutter-row[data-line="1002"]');
+    return { number: row.textContent, rowTop: row.getBoundingClientRect().top,
+      lineTop: code.getBoundingClientRect().top + 20 + 1002 * 28 - code.scrollTop };
+  });
+  assert.equal(beside.number, '1003');
+  assert.ok(Math.abs(beside.rowTop - beside.lineTop) < 1, JSON.stringify(beside));
+  await last.click();
+  assert.equal(await last.getAttribute('title'), 'Σημείο διακοπής στη γραμμή 1003. Κλικ για αφαίρεση');
+  // Up the rows, past many screens: each focused row exists, is numbered and in view.
+  for (let i = 0; i < 150; i++) await page.keyboard.press('ArrowUp');
+  const focused = await page.evaluate(() => {
+    const row = document.activeElement;
+    const a = row.getBoundingClientRect();
+    const b = document.getElementById('code-lines').getBoundingClientRect();
+    return { line: Number(row.dataset.line), number: row.textContent, inside: a.top >= b.top - 1 && a.bottom <= b.bottom + 1 };
+  });
+  assert.deepEqual(focused, { line: 852, number: '853', inside: true });
+  await page.context().close();
+});

@@ -135,6 +135,37 @@ inline void onLargeStack(const std::function<void()>& body) {
     pthread_attr_destroy(&attr);
 }
 
+// A snapshot in one line: "Κ=3 χ= Π[4]{1:2 3:1.5} Τ[2,3]{1,3:5}".
+inline std::string rowsText(const Snapshot& snapshot) {
+    std::string out;
+    for (const SnapshotRow& row : snapshot.rows) {
+        if (!out.empty()) out += ' ';
+        out += utf16ToUtf8(row.name);
+        if (!row.array) {
+            out += '=';
+            out += utf16ToUtf8(row.value);
+            continue;
+        }
+        out += '[';
+        for (size_t i = 0; i < row.dims.size(); ++i) {
+            if (i) out += ',';
+            out += utf16ToUtf8(printNumber(row.dims[i]));
+        }
+        out += "]{";
+        for (size_t i = 0; i < row.values.size(); ++i) {
+            if (i) out += ' ';
+            for (size_t k = 0; k < row.values[i].indexes.size(); ++k) {
+                if (k) out += ',';
+                out += utf16ToUtf8(printNumber(row.values[i].indexes[k]));
+            }
+            out += ':';
+            out += utf16ToUtf8(row.values[i].text);
+        }
+        out += '}';
+    }
+    return out;
+}
+
 inline RunMessage glossaRun(std::u16string code, bool debug = false, std::vector<int> breakpoints = {}) {
     RunMessage m;
     m.code = std::move(code);

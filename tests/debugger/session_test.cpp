@@ -12,41 +12,11 @@ namespace {
 
 using testing::glossaRun;
 using testing::resume;
+using testing::rowsText;
 using testing::ScriptedTransport;
 using testing::Sent;
 
 std::string utf8(const std::u16string& s) { return utf16ToUtf8(s); }
-
-// A snapshot in one line: "Κ=3 χ= Π[4]{1:2 3:1.5} Τ[2,3]{1,3:5}".
-std::string rowsText(const Snapshot& snapshot) {
-    std::string out;
-    for (const SnapshotRow& row : snapshot.rows) {
-        if (!out.empty()) out += ' ';
-        out += utf8(row.name);
-        if (!row.array) {
-            out += '=';
-            out += utf8(row.value);
-            continue;
-        }
-        out += '[';
-        for (size_t i = 0; i < row.dims.size(); ++i) {
-            if (i) out += ',';
-            out += utf16ToUtf8(printNumber(row.dims[i]));
-        }
-        out += "]{";
-        for (size_t i = 0; i < row.values.size(); ++i) {
-            if (i) out += ' ';
-            for (size_t k = 0; k < row.values[i].indexes.size(); ++k) {
-                if (k) out += ',';
-                out += utf16ToUtf8(printNumber(row.values[i].indexes[k]));
-            }
-            out += ':';
-            out += utf8(row.values[i].text);
-        }
-        out += '}';
-    }
-    return out;
-}
 
 // Where each pause happened: "line@depth".
 std::vector<std::string> pauses(const ScriptedTransport& t) {

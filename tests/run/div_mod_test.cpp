@@ -1,7 +1,8 @@
-// DIV and MOD as every path computes them (constant simplification, the tree walk, the compiled
-// forms with a variable or a whole literal divisor) against the defining formula in doubles:
-// r = the Euclidean remainder, DIV = (a − r) / b. Near ±2^53 the exact integer quotient and the
-// formula part ways; every path must give the formula.
+// DIV and MOD as every path computes them (constants simplified before the run, the tree walk,
+// the compiled forms with a variable or a whole literal divisor) against the defining formula in
+// doubles: r = the Euclidean remainder, DIV = (a − r) / b. Near ±2^53 the exact integer quotient
+// and the formula part ways; every path must give the formula, and a constant must equal the same
+// operation on variables.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,19 +40,28 @@ struct Pair {
 };
 
 // One program line per pair; each line writes the results of every path, then the formula's.
+// Each pair's DIV and MOD are also constants (Κ<i>, Μ<i>), simplified before the run.
 std::vector<std::string> runPairs(const std::vector<Pair>& pairs) {
     std::ostringstream program;
-    program << "ΠΡΟΓΡΑΜΜΑ Διαίρεση\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β, γ, δ, ε, ζ\nΑΡΧΗ\n";
-    for (const Pair& p : pairs) {
+    program << "ΠΡΟΓΡΑΜΜΑ Διαίρεση\nΣΤΑΘΕΡΕΣ\n";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const std::string a = literal(pairs[i].a), b = literal(pairs[i].b);
+        program << "  Κ" << i << " = " << a << " DIV " << b << "\n  Μ" << i << " = " << a << " MOD " << b << "\n";
+    }
+    program << "ΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β, γ, δ, ε, ζ\nΑΡΧΗ\n";
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& p = pairs[i];
         const std::string a = literal(p.a), b = literal(p.b);
         program << "  α <- " << a << "\n  β <- " << b << "\n"
                 << "  γ <- α DIV β\n  δ <- α MOD β\n"          // both operands leaves
                 << "  ε <- (α + 0) DIV β\n  ζ <- (α + 0) MOD β\n";  // general arithmetic
-        program << "  ΓΡΑΨΕ γ, δ, ε, ζ, α DIV β, α MOD β, " << a << " DIV " << b << ", " << a << " MOD " << b;
+        program << "  ΓΡΑΨΕ γ, δ, ε, ζ, α DIV β, α MOD β, " << a << " DIV " << b << ", " << a << " MOD " << b
+                << ", Κ" << i << ", Μ" << i << ", Κ" << i << " = α DIV β, Μ" << i << " = α MOD β";
         if (p.b > 0) {
             // A whole literal divisor: compiled (assignment) and in the tree walk (ΓΡΑΨΕ).
             program << "\n  γ <- α DIV " << b << "\n  δ <- α MOD " << b << "\n  ε <- (α + 0) DIV " << b
-                    << "\n  ΓΡΑΨΕ γ, δ, ε, α DIV " << b << ", α MOD " << b;
+                    << "\n  ΓΡΑΨΕ γ, δ, ε, α DIV " << b << ", α MOD " << b << ", Κ" << i << " = α DIV " << b << ", Μ" << i
+                    << " = α MOD " << b;
         }
         program << "\n";
     }
@@ -77,10 +87,11 @@ std::vector<std::string> expectedLines(const std::vector<Pair>& pairs) {
         const double a = static_cast<double>(p.a), b = static_cast<double>(p.b);
         const std::string div = text(formulaDiv(a, b)), mod = text(formulaMod(a, b));
         std::string line;
-        for (int i = 0; i < 4; ++i) line += (line.empty() ? "" : " ") + div + " " + mod;
+        for (int i = 0; i < 5; ++i) line += (line.empty() ? "" : " ") + div + " " + mod;
+        line += "ΑΛΗΘΗΣΑΛΗΘΗΣ";  // ΓΡΑΨΕ spaces numbers only
         if (p.b > 0) {
             lines.push_back(line);
-            line = div + " " + mod + " " + div + " " + div + " " + mod;
+            line = div + " " + mod + " " + div + " " + div + " " + mod + "ΑΛΗΘΗΣΑΛΗΘΗΣ";
         }
         lines.push_back(line);
     }

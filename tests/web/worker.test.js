@@ -467,8 +467,9 @@ test('terminating the worker mid-run ends it at once', async () => {
 // The golden programs (tests/programs, the examples among them) through the worker, as the terminal
 // runner runs them: 8 decimals unless NAME.args says otherwise, read requests answered first from
 // the file's own input data (or --input FILE), then from NAME.stdin, and each answer shown after
-// its request. The console text and the error must be the golden NAME.out and NAME.err exactly.
-// The runner's own affairs are left out: files it cannot open and its output limit.
+// its request, the hint under the error with --hints. The console text and the error must be the
+// golden NAME.out and NAME.err exactly. The runner's own affairs are left out: files it cannot
+// open and its output limit.
 function goldenRun(dir, name) {
   const fs = require('fs');
   const base = path.join(dir, name.replace(/\.(kuv|psg)$/, ''));
@@ -477,11 +478,13 @@ function goldenRun(dir, name) {
   let mode = name.endsWith('.psg') ? 'pseudo' : 'glossa';
   let decimalDigits = 8;
   let inputFile = null;
+  let hints = false;
   const args = (read(`${base}.args`) ?? '').trim().split(/\s+/).filter((a) => a !== '');
   for (let i = 0; i < args.length; i++) {
     if (args[i] === '--glossa' || args[i] === '--pseudo') mode = args[i].slice(2);
     else if (args[i] === '--decimals') decimalDigits = args[++i] === 'auto' ? 'auto' : Number(args[i]);
     else if (args[i] === '--input') inputFile = path.join(dir, args[++i]);
+    else if (args[i] === '--hints') hints = true;
     else return null;  // the output limit: the runner's, not the worker's
   }
   // The file in UTF-8, or UTF-16 with its byte-order mark, as the runner opens it.
@@ -509,6 +512,7 @@ function goldenRun(dir, name) {
   return {
     run: { type: 'run', code, mode, debug: false, breakpoints: [], settings: { decimalDigits } },
     queued: values(data),
+    hints,
     stdin: values((read(`${base}.stdin`) ?? '').replace(/\r\n?/g, '\n')),
     out: read(`${base}.out`) ?? '',
     err: read(`${base}.err`) ?? '',
@@ -553,6 +557,7 @@ test('the golden programs and the examples run in the worker as their expected t
           w.post({ type: 'input', value });
         } else if (m.type === 'error') {
           err = (m.line >= 0 ? `Γραμμή ${m.line + 1}: ` : '') + m.message + '\n';
+          if (golden.hints && m.hint) err += `Υπόδειξη: ${m.hint}\n`;
           break;
         } else if (m.type === 'done') {
           break;
