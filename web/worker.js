@@ -8,14 +8,14 @@
 // with `trace` set carries its trace table in batches, as a `trace` field of those messages. The
 // page stops a run by terminating the worker; nothing here needs to cooperate.
 //
-// The engine pulls the page's messages one at a time (whenever it waits for input or a resume) in
-// a compact line form checked and completed here; it pushes its own as JSON texts.
+// Each message of the page, checked and completed here into the engine's compact line form, goes
+// to the engine at once; the engine runs the program as far as it can (to its end, an error, a
+// read or a pause), posting its own messages as JSON texts, and returns. Messages that arrive
+// while the engine is still loading wait for it, in order.
 'use strict';
 
 (function () {
-  var queue = [];          // encoded messages the engine has not taken yet
-  var waiter = null;       // resolves the engine's pending wait, if it is waiting
-  var runMessage = null;   // the encoded "run", until the engine starts
+  var queue = [];          // encoded messages that arrived before the engine was ready
   var engine = null;       // the instantiated module
   var started = false;     // "run" arrived: later runs are ignored
   var finished = false;    // "done" or "error" was sent
@@ -67,16 +67,6 @@
     }
   }
 
-  function deliver(encoded) {
-    if (waiter) {
-      var resolve = waiter;
-      waiter = null;
-      resolve(encoded);
-    } else {
-      queue.push(encoded);
-    }
-  }
-
   function fail(reason) {
     // A failure outside the engine's own checks, such as a recursion that the browser's stack
     // cannot hold: the run ends with an error like any other.
@@ -86,20 +76,17 @@
     post({ type: 'error', message: text });
   }
 
-  function startRun() {
-    if (!engine || runMessage === null) return;
-    queue.unshift(runMessage);
-    runMessage = null;
-    var running;
+  // Hands one encoded message to the engine, which returns when the run has gone as far as it can.
+  function receive(encoded) {
+    if (finished) return;
     try {
-      running = engine.ccall('kuv_worker_main', null, [], [], { async: true });
+      var base = engine._kuv_worker_buffer(encoded.length) >> 1;
+      var heap = engine.HEAPU16;
+      for (var i = 0; i < encoded.length; i++) heap[base + i] = encoded.charCodeAt(i);
+      engine._kuv_worker_receive(encoded.length);
     } catch (e) {
       fail(e);
-      return;
     }
-    Promise.resolve(running).then(function () {
-      if (!finished) fail(new Error('the run ended without a result'));
-    }, fail);
   }
 
   function onMessage(event) {
@@ -109,27 +96,17 @@
     if (message.type === 'run') {
       if (started) return;
       started = true;
-      runMessage = encoded;
-      startRun();
+    } else if (!started) {
       return;
     }
-    if (!started) return;
-    deliver(encoded);
+    if (engine) receive(encoded);
+    else queue.push(encoded);
   }
   self.onmessage = onMessage;
 
   var options = {
-    kuvTakeMessage: function () {
-      return queue.length ? queue.shift() : null;
-    },
-    kuvWaitMessage: function () {
-      return new Promise(function (resolve) { waiter = resolve; });
-    },
     kuvPost: function (json) {
       post(JSON.parse(json));
-    },
-    kuvFail: function (reason) {
-      fail(reason);
     },
     print: function () {},
     printErr: function () {},
@@ -138,7 +115,7 @@
   function load(factory) {
     factory(options).then(function (instance) {
       engine = instance;
-      startRun();
+      while (queue.length) receive(queue.shift());
     }, function (reason) {
       // A worker that cannot load fails as a worker, outside the protocol.
       setTimeout(function () { throw reason; });
@@ -155,9 +132,9 @@
       var message = event.data;
       if (message && message.type === 'module' && message.module instanceof WebAssembly.Module) {
         var compiled = message.module;
-        options.instantiateWasm = function (imports, receive) {
+        options.instantiateWasm = function (imports, ready) {
           WebAssembly.instantiate(compiled, imports).then(function (instance) {
-            receive(instance, compiled);
+            ready(instance, compiled);
           }, function (reason) {
             setTimeout(function () { throw reason; });
           });
