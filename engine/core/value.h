@@ -203,7 +203,7 @@ inline Value KUVVoid::make() { return Value(&detail::voidType, 0.0); }
 
 // Array values: sparse cell storage (proportional to the cells written, never to the declared
 // sizes, which may be 2147483647 per dimension), iterated in ascending index order. Indexes are
-// whole numbers; the interpreter checks them against the declared sizes before every access.
+// whole numbers; the machine checks them against the declared sizes before every access.
 class ArrayObject final : public RefCounted {
 public:
     explicit ArrayObject(TypeRef type);

@@ -58,6 +58,27 @@ void checkIndexes(const ElementSite& e, const Value* const* indexes, int64_t* ke
 // Up to this many indexes the keys live on the stack.
 constexpr size_t kInlineIndexes = 4;
 
+// The cell keys of one element.
+class Keys {
+public:
+    explicit Keys(size_t n) : size_(n) {
+        if (n > kInlineIndexes) {
+            heap_.resize(n);
+            data_ = heap_.data();
+        }
+    }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+    int64_t* data() { return data_; }
+    std::span<const int64_t> span() const { return {data_, size_}; }
+
+private:
+    int64_t inline_[kInlineIndexes];
+    std::vector<int64_t> heap_;
+    int64_t* data_ = inline_;
+    size_t size_;
+};
+
 }  // namespace
 
 VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
@@ -165,38 +186,19 @@ RunStatus VM::run() {
     };
     auto storeElement = [&](const Value& value, IndexUse use) {
         const ElementSite& e = P->elements[ip->b];
-        int64_t inlineKeys[kInlineIndexes];
-        std::vector<int64_t> many;
-        int64_t* keys = inlineKeys;
-        if (e.indexes.size() > kInlineIndexes) {
-            many.resize(e.indexes.size());
-            keys = many.data();
-        }
-        ArrayObject& array = locate(e, keys, use);
-        array.changeValue({keys, e.indexes.size()}, value);
+        Keys keys(e.indexes.size());
+        locate(e, keys.data(), use).changeValue(keys.span(), value);
     };
 
-#define KUV_ARITHMETIC(Name, function, method)                                                  \
+// A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
+#define KUV_ARITHMETIC(Name, function, method, zeroDivisor)                                     \
     case Op::Name: {                                                                            \
         const Value& l = KUV_VALUE(ip->b);                                                      \
         const Value& r = KUV_VALUE(ip->c);                                                      \
         KUV_CHECK(l, 0);                                                                        \
         KUV_CHECK(r, 1);                                                                        \
-        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
-            KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
-        else                                                                                    \
-            KUV_PLACE(ip->a) = l.method(r);                                                     \
-        ++ip;                                                                                   \
-        break;                                                                                  \
-    }
-#define KUV_DIVISION(Name, function, method, message)                                           \
-    case Op::Name: {                                                                            \
-        const Value& l = KUV_VALUE(ip->b);                                                      \
-        const Value& r = KUV_VALUE(ip->c);                                                      \
-        KUV_CHECK(l, 0);                                                                        \
-        KUV_CHECK(r, 1);                                                                        \
-        if (r.isNumber() && r.number() == 0) [[unlikely]]                                      \
-            throw messages::at(*KUV_SITE.node, message);                                        \
+        if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0) [[unlikely]]             \
+            throw messages::at(*KUV_SITE.node, zeroDivisor);                                    \
         if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
             KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
         else                                                                                    \
@@ -241,13 +243,13 @@ RunStatus VM::run() {
                 KUV_CHECK(KUV_VALUE(ip->b), 0);
                 ++ip;
                 break;
-            KUV_ARITHMETIC(Add, add, add)
-            KUV_ARITHMETIC(Subtract, subtract, subtract)
-            KUV_ARITHMETIC(Multiply, multiply, multiply)
-            KUV_ARITHMETIC(Power, exponent, exponent)
-            KUV_DIVISION(Divide, divide, divide, messages::kDivisionByZero)
-            KUV_DIVISION(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
-            KUV_DIVISION(Remainder, mod, mod, messages::kModByZero)
+            KUV_ARITHMETIC(Add, add, add, std::u16string_view())
+            KUV_ARITHMETIC(Subtract, subtract, subtract, std::u16string_view())
+            KUV_ARITHMETIC(Multiply, multiply, multiply, std::u16string_view())
+            KUV_ARITHMETIC(Power, exponent, exponent, std::u16string_view())
+            KUV_ARITHMETIC(Divide, divide, divide, messages::kDivisionByZero)
+            KUV_ARITHMETIC(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
+            KUV_ARITHMETIC(Remainder, mod, mod, messages::kModByZero)
             case Op::QuotientBy:
             case Op::RemainderBy: {
                 const Value& l = KUV_VALUE(ip->b);
@@ -360,14 +362,8 @@ RunStatus VM::run() {
             case Op::GetElement:
             case Op::GetElementUnchecked: {
                 const ElementSite& e = P->elements[ip->b];
-                int64_t inlineKeys[kInlineIndexes];
-                std::vector<int64_t> many;
-                int64_t* keys = inlineKeys;
-                if (e.indexes.size() > kInlineIndexes) {
-                    many.resize(e.indexes.size());
-                    keys = many.data();
-                }
-                const Value* cell = locate(e, keys, IndexUse::Access).getValue({keys, e.indexes.size()});
+                Keys keys(e.indexes.size());
+                const Value* cell = locate(e, keys.data(), IndexUse::Access).getValue(keys.span());
                 if (cell) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                 } else if (ip->op == Op::GetElement) {
@@ -540,7 +536,6 @@ RunStatus VM::run() {
 }
 
 #undef KUV_ARITHMETIC
-#undef KUV_DIVISION
 #undef KUV_COMPARISON
 #undef KUV_VALUE
 #undef KUV_PLACE
