@@ -72,7 +72,7 @@ TEST(Machine, AReadWithoutAnAnswerIsAskedAgain) {
         asked.push_back(std::to_string(target->start.linePosition));
         if (!answer) return std::nullopt;
         answer = false;
-        return utf8ToUtf16("4" + std::to_string(asked.size()));
+        return utf8ToUtf16(std::to_string(40 + asked.size()));
     };
     options.writeLayout = [&](const std::u16string& text, bool) { out += utf16ToUtf8(text); };
     Execution run(u"ΠΡΟΓΡΑΜΜΑ Διάβασμα\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β\nΑΡΧΗ\n  ΔΙΑΒΑΣΕ α, β\n  ΓΡΑΨΕ α, β\n"
