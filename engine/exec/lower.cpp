@@ -79,7 +79,7 @@ struct Val {
 
 class Lowering {
 public:
-    Lowering(ProgramAST* program, SymbolScope& root) : program_(program), root_(root) {}
+    Lowering(ProgramAST* program, SymbolScope& root, bool offers) : program_(program), root_(root), offers_(offers) {}
 
     std::unique_ptr<Program> run() {
         auto out = std::make_unique<Program>();
@@ -213,6 +213,7 @@ private:
         emit(Op::Fail, static_cast<Operand>(p_->failures.size() - 1));
     }
     void offer(AST* node, std::optional<int> line) {
+        if (!offers_) return;
         p_->offers.push_back({node, line});
         emit(Op::Offer, static_cast<Operand>(p_->offers.size() - 1));
     }
@@ -698,6 +699,7 @@ private:
 
     ProgramAST* program_;
     SymbolScope& root_;
+    bool offers_;
     SymbolScope* programScope_ = nullptr;
     std::unordered_map<const KUVSymbol*, Prototype*> prototypes_;
     Prototype* p_ = nullptr;
@@ -706,6 +708,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root) { return Lowering(program, root).run(); }
+std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root, bool offers) {
+    return Lowering(program, root, offers).run();
+}
 
 }  // namespace kuv

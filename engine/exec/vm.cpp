@@ -82,7 +82,9 @@ private:
 }  // namespace
 
 VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
-    : programNode_(program), options_(std::move(options)), program_(lowerProgram(program, root)) {
+    : programNode_(program),
+      options_(std::move(options)),
+      program_(lowerProgram(program, root, static_cast<bool>(options_.interceptor))) {
     armed_ = !options_.interceptor ? &kDisarmed : options_.interceptArmed ? options_.interceptArmed : &kArmed;
 }
 
