@@ -178,6 +178,12 @@ public:
 
     // Internal constructors (use the KUV*::make functions).
     Value(const KUVType* t, double n) : type_(t), number_(n) {}
+    // Makes this value the number (of class t) in place: what it held before is released.
+    void setNumber(const KUVType* t, double n) {
+        if (object_) [[unlikely]] object_ = Ref<RefCounted>();
+        type_ = t;
+        number_ = n;
+    }
     Value(const KUVType* t, bool b) : type_(t), boolean_(b) {}
     Value(const KUVType* t, Ref<RefCounted> obj) : type_(t), number_(0), object_(std::move(obj)) {}
     const Ref<RefCounted>& object() const { return object_; }

@@ -338,9 +338,13 @@ private:
         Site testSite{counter};
         testSite.conditionLine = node->start.linePosition;
         const size_t test = emit(Op::ForTest, *slot, end, step, 0, testSite);
+        const size_t body = here();
         block(node->statementList);
         closing(node, node->closingLine);
-        emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
+        if (offers_)
+            emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
+        else
+            emit(Op::ForLoop, *slot, end, step, static_cast<Operand>(body), testSite);
         patch(test, here());
         closing(node, node->closingLine);
     }
@@ -354,6 +358,17 @@ private:
     }
 
     void whileLoop(WhileAST* node) {
+        if (!offers_) {
+            // The test at the bottom: one branch per pass.
+            const size_t entry = emit(Op::Jump);
+            const size_t body = here();
+            block(node->statementList);
+            patch(entry, here());
+            const size_t test = branchUnless(node->condition, node->start.linePosition, false);
+            p_->code[test].d = 1;
+            patch(test, body);
+            return;
+        }
         const size_t loop = here();
         offer(node, node->start.linePosition);
         const size_t test = branchUnless(node->condition, node->start.linePosition, false);
