@@ -129,6 +129,13 @@ struct ElementSite {
     std::vector<Operand> indexes;
     std::vector<AST*> indexNodes;   // where an index's errors go
     std::vector<AST*> indexVariables;  // the variable node of an index read in place, else null
+    // An index written as a variable plus or minus a numeric literal (Κ - 1) is the variable
+    // read in place with the literal added here, without an instruction of its own.
+    struct Offset {
+        Operand constant = kNoOperand;  // none: the index is the operand as it is
+        bool subtract = false;
+    };
+    std::vector<Offset> offsets;
 };
 
 struct ReadSite {

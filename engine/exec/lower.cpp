@@ -687,7 +687,13 @@ private:
         for (size_t i = 0; i < node->accessors.size(); ++i) {
             AST* index = node->accessors[i];
             for (Val& earlier : indexes) earlier = secure(earlier, index);
-            indexes.push_back(operand(index));
+            ElementSite::Offset offset;
+            if (auto shifted = offsetIndex(index, offset)) {
+                indexes.push_back(*shifted);
+            } else {
+                indexes.push_back(operand(index));
+            }
+            site.offsets.push_back(offset);
         }
         for (size_t i = 0; i < indexes.size(); ++i) {
             site.indexes.push_back(indexes[i].op);
@@ -696,6 +702,21 @@ private:
         }
         p_->elements.push_back(std::move(site));
         return static_cast<Operand>(p_->elements.size() - 1);
+    }
+
+    // Κ + 1, Κ - 1: the variable in place and the literal as the offset.
+    std::optional<Val> offsetIndex(AST* index, ElementSite::Offset& offset) {
+        if (index->kind != ASTKind::Plus && index->kind != ASTKind::Minus) return std::nullopt;
+        auto* b = static_cast<BinaryAST*>(index);
+        auto* variable = b->left()->as<VariableAST>();
+        AST* literal = b->right();
+        if (!variable || (literal->kind != ASTKind::IntegerConstant && literal->kind != ASTKind::RealConstant))
+            return std::nullopt;
+        const auto slot = slotOf(variable->resolvedSymbol, variable->resolvedScope);
+        if (!slot || !static_cast<ConstantAST*>(literal)->value.isNumber()) return std::nullopt;
+        offset.constant = constant(static_cast<ConstantAST*>(literal)->value);
+        offset.subtract = index->kind == ASTKind::Minus;
+        return Val{*slot, variable};
     }
 
     // A dimension's declared size. Constant simplification leaves −1 where the size was a

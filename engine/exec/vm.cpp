@@ -37,9 +37,18 @@ inline void store(Value& place, Number n) { place.setNumber(n.type, n.value); }
 // ΔΙΑΒΑΣΕ target, at a procedure's write-back.
 enum class IndexUse : uint8_t { Access, Read, WriteBack };
 
+// An index as read: its number and class, and the value it came from when it is no number
+// (which the checks refuse).
+struct Index {
+    double value;
+    const KUVType* type;
+    const Value* other = nullptr;
+    std::u16string print() const { return other ? other->print() : Value(type, value).print(); }
+};
+
 // An index that fails its check: the message of its use.
-[[noreturn, gnu::noinline]] void badIndex(const ElementSite& e, size_t i, const Value& v, IndexUse use) {
-    const double index = v.isNumber() ? v.number() : std::numeric_limits<double>::quiet_NaN();
+[[noreturn, gnu::noinline]] void badIndex(const ElementSite& e, size_t i, const Index& v, IndexUse use) {
+    const double index = isNumberClass(v.type) ? v.value : std::numeric_limits<double>::quiet_NaN();
     if (use == IndexUse::Access) {
         if (!(index >= 1)) throw messages::indexBelowOne(*e.indexNodes[i], *e.name);
         throw messages::indexAboveSize(*e.indexNodes[i], *e.name, v.print());
@@ -68,10 +77,9 @@ struct Registers {
 };
 
 // The one check of an index: a number from 1 to its dimension's declared size; its cell key.
-[[gnu::always_inline]] inline int64_t indexKey(const ElementSite& e, size_t i, const Value& v, IndexUse use) {
-    const double index = v.number();
-    if (!(isNumberClass(v.type()) && index >= 1 && index <= e.sizes[i])) [[unlikely]] badIndex(e, i, v, use);
-    return arrayCellKey(index);
+[[gnu::always_inline]] inline int64_t indexKey(const ElementSite& e, size_t i, const Index& v, IndexUse use) {
+    if (!(isNumberClass(v.type) && v.value >= 1 && v.value <= e.sizes[i])) [[unlikely]] badIndex(e, i, v, use);
+    return arrayCellKey(v.value);
 }
 
 // Up to this many indexes the keys live on the stack.
@@ -98,15 +106,31 @@ private:
     size_t size_;
 };
 
+// A shifted index whose variable holds no number: the value operation refuses it.
+[[noreturn, gnu::noinline]] void shiftedOther(const Value& v, const Value& c, bool subtract) {
+    (void)(subtract ? v.subtract(c) : v.add(c));
+    throw messages::internal(u"Index offset of a value that is no number");
+}
+
+// The i-th index: its operand (which must hold a value), plus its offset.
+[[gnu::always_inline]] inline Index indexOf(const ElementSite& e, size_t i, Registers r) {
+    const Value& v = r[e.indexes[i]];
+    if (v.isNone()) [[unlikely]] uninitialised(e.indexVariables[i]);
+    const ElementSite::Offset& offset = e.offsets[i];
+    if (offset.constant == kNoOperand) return {v.number(), v.type(), isNumberClass(v.type()) ? nullptr : &v};
+    const Value& c = r[offset.constant];
+    if (!isNumberClass(v.type())) [[unlikely]] shiftedOther(v, c, offset.subtract);
+    const Number n =
+        offset.subtract ? arithmetic::subtract(number(v), number(c)) : arithmetic::add(number(v), number(c));
+    return {n.value, n.type};
+}
+
 // The general case of locate(): more than two indexes.
 [[gnu::noinline]] void manyKeys(const ElementSite& e, Registers r, int64_t* keys, IndexUse use) {
     const size_t n = e.indexes.size();
-    std::vector<const Value*> indexes(n);
-    for (size_t i = 0; i < n; ++i) {
-        indexes[i] = &r[e.indexes[i]];
-        if (indexes[i]->isNone()) uninitialised(e.indexVariables[i]);
-    }
-    for (size_t i = 0; i < n; ++i) keys[i] = indexKey(e, i, *indexes[i], use);
+    std::vector<Index> indexes;
+    for (size_t i = 0; i < n; ++i) indexes.push_back(indexOf(e, i, r));
+    for (size_t i = 0; i < n; ++i) keys[i] = indexKey(e, i, indexes[i], use);
 }
 
 // An element's array and the keys of its indexes: every index read (and checked to have a
@@ -115,16 +139,11 @@ private:
     const Value& array = r[e.array];
     if (!array.isArray()) [[unlikely]] notAnArray(array);
     const size_t n = e.indexes.size();
-    const Operand* operands = e.indexes.data();
     if (n == 1) [[likely]] {
-        const Value& i0 = r[operands[0]];
-        if (i0.isNone()) [[unlikely]] uninitialised(e.indexVariables[0]);
-        keys[0] = indexKey(e, 0, i0, use);
+        keys[0] = indexKey(e, 0, indexOf(e, 0, r), use);
     } else if (n == 2) {
-        const Value& i0 = r[operands[0]];
-        if (i0.isNone()) [[unlikely]] uninitialised(e.indexVariables[0]);
-        const Value& i1 = r[operands[1]];
-        if (i1.isNone()) [[unlikely]] uninitialised(e.indexVariables[1]);
+        const Index i0 = indexOf(e, 0, r);
+        const Index i1 = indexOf(e, 1, r);
         keys[0] = indexKey(e, 0, i0, use);
         keys[1] = indexKey(e, 1, i1, use);
     } else {
