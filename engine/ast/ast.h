@@ -1,5 +1,5 @@
 // The syntax tree: one node class per construct, built by both parsers (ΓΛΩΣΣΑ and
-// Ψευδογλώσσα), changed in place by the semantic passes, walked by the interpreter.
+// Ψευδογλώσσα), changed in place by the semantic passes, lowered for the machine (engine/exec).
 //
 // Ownership. Every node is owned by an `AstContext` (an arena) that lives as long as the tree;
 // nodes point at each other with raw, non-owning pointers. One node may have several parents
@@ -530,9 +530,6 @@ public:
     KUVSymbol* resolvedSymbol = nullptr;
     SymbolScope* resolvedScope = nullptr;
 
-    // The callee, found once by the interpreter (its declaration node, or for a built-in its
-    // function object) and kept here so that later calls need no lookup. Not owned.
-    void* runtimeTarget = nullptr;
     ProcedureCallAST(std::u16string name, ASTList args);
 };
 
@@ -556,8 +553,6 @@ public:
     KUVSymbol* resolvedSymbol = nullptr;
     SymbolScope* resolvedScope = nullptr;
 
-    // The callee, found once by the interpreter (as on ProcedureCallAST). Not owned.
-    void* runtimeTarget = nullptr;
     FunctionCallAST(std::u16string name, ASTList args);
 };
 

@@ -13,8 +13,8 @@
 //
 // `visit(node)` calls the method for the node's class and returns its result. A node of a class
 // outside the table raises a KUVError at the node: "Program error: Unknown AST node type on
-// visitor {kind}". A walker may wrap `visit` by defining its own (the interpreter reports each
-// node to the debugger first) and call `ASTVisitor::visit` from it; `visitChildren` and the
+// visitor {kind}". A walker may wrap `visit` by defining its own (to report each node
+// somewhere first) and call `ASTVisitor::visit` from it; `visitChildren` and the
 // default methods of ASTWalker go through the walker's own `visit`. A walker may also give its
 // methods extra (defaulted) parameters for its own direct calls.
 //

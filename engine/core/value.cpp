@@ -305,7 +305,7 @@ std::u16string printNumber(double v) {
 //    multiply-add per dimension and one load;
 //  - the nested storage: one sparse index per dimension (first index → next level → … → cell)
 //    for cells the block may not cover: scattered huge indexes, indexes below 1 or beyond the
-//    declared sizes (the storage never rejects an index; the interpreter checks them first).
+//    declared sizes (the storage never rejects an index; the machine checks them first).
 //    When the block grows it takes over the nested cells that now fall inside it.
 // Memory therefore stays proportional to the cells written, whatever the declared sizes.
 

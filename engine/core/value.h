@@ -178,6 +178,12 @@ public:
 
     // Internal constructors (use the KUV*::make functions).
     Value(const KUVType* t, double n) : type_(t), number_(n) {}
+    // Makes this value the number (of class t) in place: what it held before is released.
+    void setNumber(const KUVType* t, double n) {
+        if (object_) [[unlikely]] object_ = Ref<RefCounted>();
+        type_ = t;
+        number_ = n;
+    }
     Value(const KUVType* t, bool b) : type_(t), boolean_(b) {}
     Value(const KUVType* t, Ref<RefCounted> obj) : type_(t), number_(0), object_(std::move(obj)) {}
     const Ref<RefCounted>& object() const { return object_; }
@@ -203,7 +209,7 @@ inline Value KUVVoid::make() { return Value(&detail::voidType, 0.0); }
 
 // Array values: sparse cell storage (proportional to the cells written, never to the declared
 // sizes, which may be 2147483647 per dimension), iterated in ascending index order. Indexes are
-// whole numbers; the interpreter checks them against the declared sizes before every access.
+// whole numbers; the machine checks them against the declared sizes before every access.
 class ArrayObject final : public RefCounted {
 public:
     explicit ArrayObject(TypeRef type);

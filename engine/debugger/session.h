@@ -160,7 +160,7 @@ private:
         armed_ = debugMode_ != u"run" || !breakpoints_.empty() || (trace_ && (!trace_->full() || trace_->hasPending()));
     }
     void answerFrame(int index);
-    // Takes the latest condition from the interpreter's latch: for the trace at once, for the
+    // Takes the latest condition from the machine's latch: for the trace at once, for the
     // page with the next message.
     void takeCondition() {
         if (!latch_.fresh) return;

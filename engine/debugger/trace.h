@@ -2,7 +2,7 @@
 // statement with its line, the variables that took a new value (only those cells filled), the
 // condition it evaluated and what it wrote.
 //
-// The recorder follows the interpreter's offers (the same points where a debugger may pause):
+// The recorder follows the machine's offers (the same points where a debugger may pause):
 // each statement offer closes the row of the statement before it with what changed since, found
 // by comparing the activation's variables with their values at the previous offer. Offers that
 // only end a block (ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ, ΤΕΛΟΣ_ΑΝ, the end of a subprogram) and the visit of a loop
@@ -62,7 +62,7 @@ public:
 
     // Before the first statement: every variable of the program gets its column.
     void start(const SymbolScope* programScope);
-    // An offer of the interpreter (a node visit without a line, or a checkpoint with one).
+    // An offer of the machine (a node visit without a line, or a checkpoint with one).
     void offer(const AST* node, const Activation* activation, std::optional<int> line);
     void condition(bool value);
     void output(std::u16string_view text, bool endsLine);

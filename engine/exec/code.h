@@ -62,7 +62,7 @@ enum class Op : uint8_t {
     Or,   // a ← b Η c
     Not,  // a ← ΟΧΙ b
     // Tests that branch: t ← b (comparison) c (or the truth of b); reported at the site's line
-    // when the site has one; when t is false, jump to a.
+    // when the site has one; when t is false (d = 0) or true (d = 1), jump to a.
     JumpUnlessEqual,
     JumpUnlessNotEqual,
     JumpUnlessLess,
@@ -79,6 +79,7 @@ enum class Op : uint8_t {
     ForStart,
     ForTest,
     ForStep,
+    ForLoop,  // ForStep and ForTest in one, where no offer lies between: jumps to d while it holds
     // Elements (elements[b] names the array, its sizes and its index operands): a ← the
     // element; SetElement stores a there.
     GetElement,
@@ -128,6 +129,13 @@ struct ElementSite {
     std::vector<Operand> indexes;
     std::vector<AST*> indexNodes;   // where an index's errors go
     std::vector<AST*> indexVariables;  // the variable node of an index read in place, else null
+    // An index written as a variable plus or minus a numeric literal (Κ - 1) is the variable
+    // read in place with the literal added here, without an instruction of its own.
+    struct Offset {
+        Operand constant = kNoOperand;  // none: the index is the operand as it is
+        bool subtract = false;
+    };
+    std::vector<Offset> offsets;
 };
 
 struct ReadSite {

@@ -79,7 +79,7 @@ struct Val {
 
 class Lowering {
 public:
-    Lowering(ProgramAST* program, SymbolScope& root) : program_(program), root_(root) {}
+    Lowering(ProgramAST* program, SymbolScope& root, bool offers) : program_(program), root_(root), offers_(offers) {}
 
     std::unique_ptr<Program> run() {
         auto out = std::make_unique<Program>();
@@ -213,6 +213,7 @@ private:
         emit(Op::Fail, static_cast<Operand>(p_->failures.size() - 1));
     }
     void offer(AST* node, std::optional<int> line) {
+        if (!offers_) return;
         p_->offers.push_back({node, line});
         emit(Op::Offer, static_cast<Operand>(p_->offers.size() - 1));
     }
@@ -337,9 +338,13 @@ private:
         Site testSite{counter};
         testSite.conditionLine = node->start.linePosition;
         const size_t test = emit(Op::ForTest, *slot, end, step, 0, testSite);
+        const size_t body = here();
         block(node->statementList);
         closing(node, node->closingLine);
-        emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
+        if (offers_)
+            emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
+        else
+            emit(Op::ForLoop, *slot, end, step, static_cast<Operand>(body), testSite);
         patch(test, here());
         closing(node, node->closingLine);
     }
@@ -353,6 +358,17 @@ private:
     }
 
     void whileLoop(WhileAST* node) {
+        if (!offers_) {
+            // The test at the bottom: one branch per pass.
+            const size_t entry = emit(Op::Jump);
+            const size_t body = here();
+            block(node->statementList);
+            patch(entry, here());
+            const size_t test = branchUnless(node->condition, node->start.linePosition, false);
+            p_->code[test].d = 1;
+            patch(test, body);
+            return;
+        }
         const size_t loop = here();
         offer(node, node->start.linePosition);
         const size_t test = branchUnless(node->condition, node->start.linePosition, false);
@@ -671,7 +687,13 @@ private:
         for (size_t i = 0; i < node->accessors.size(); ++i) {
             AST* index = node->accessors[i];
             for (Val& earlier : indexes) earlier = secure(earlier, index);
-            indexes.push_back(operand(index));
+            ElementSite::Offset offset;
+            if (auto shifted = offsetIndex(index, offset)) {
+                indexes.push_back(*shifted);
+            } else {
+                indexes.push_back(operand(index));
+            }
+            site.offsets.push_back(offset);
         }
         for (size_t i = 0; i < indexes.size(); ++i) {
             site.indexes.push_back(indexes[i].op);
@@ -680,6 +702,21 @@ private:
         }
         p_->elements.push_back(std::move(site));
         return static_cast<Operand>(p_->elements.size() - 1);
+    }
+
+    // Κ + 1, Κ - 1: the variable in place and the literal as the offset.
+    std::optional<Val> offsetIndex(AST* index, ElementSite::Offset& offset) {
+        if (index->kind != ASTKind::Plus && index->kind != ASTKind::Minus) return std::nullopt;
+        auto* b = static_cast<BinaryAST*>(index);
+        auto* variable = b->left()->as<VariableAST>();
+        AST* literal = b->right();
+        if (!variable || (literal->kind != ASTKind::IntegerConstant && literal->kind != ASTKind::RealConstant))
+            return std::nullopt;
+        const auto slot = slotOf(variable->resolvedSymbol, variable->resolvedScope);
+        if (!slot || !static_cast<ConstantAST*>(literal)->value.isNumber()) return std::nullopt;
+        offset.constant = constant(static_cast<ConstantAST*>(literal)->value);
+        offset.subtract = index->kind == ASTKind::Minus;
+        return Val{*slot, variable};
     }
 
     // A dimension's declared size. Constant simplification leaves −1 where the size was a
@@ -698,6 +735,7 @@ private:
 
     ProgramAST* program_;
     SymbolScope& root_;
+    bool offers_;
     SymbolScope* programScope_ = nullptr;
     std::unordered_map<const KUVSymbol*, Prototype*> prototypes_;
     Prototype* p_ = nullptr;
@@ -706,6 +744,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root) { return Lowering(program, root).run(); }
+std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root, bool offers) {
+    return Lowering(program, root, offers).run();
+}
 
 }  // namespace kuv

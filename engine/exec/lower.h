@@ -14,7 +14,8 @@ class ProgramAST;
 class SymbolScope;
 
 // `root` holds the built-in functions. Faults that checking should have excluded become
-// instructions that fail when (and only when) the program reaches them.
-std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root);
+// instructions that fail when (and only when) the program reaches them. Without `offers` (a run
+// that no debugger can watch) the code has no offer instructions at all.
+std::unique_ptr<Program> lowerProgram(ProgramAST* program, SymbolScope& root, bool offers = true);
 
 }  // namespace kuv

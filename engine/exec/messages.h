@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/arithmetic.h"
 #include "core/error.h"
 
 namespace kuv {
@@ -16,8 +17,8 @@ namespace messages {
 
 inline constexpr std::u16string_view kTooDeep =
     u"Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)";
-inline constexpr std::u16string_view kDivisionByZero = u"Δεν μπορώ να διαιρέσω με το μηδέν";
-inline constexpr std::u16string_view kModByZero = u"Δεν μπορώ να κάνω mod με το μηδέν";
+inline constexpr std::u16string_view kDivisionByZero = arithmetic::kDivisionByZero;
+inline constexpr std::u16string_view kModByZero = arithmetic::kModByZero;
 inline constexpr std::u16string_view kZeroStep =
     u"Η τιμή του βήματος είναι μηδέν, επομένως η εντολή ΓΙΑ δεν πρόκειται να τερματίσει ποτέ.";
 inline constexpr std::u16string_view kReadIndexOutOfBounds = u"Δείκτης πίνακα εκτός ορίων.";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ast/ast.h"
 #include "core/arithmetic.h"
@@ -19,7 +20,7 @@ const bool kDisarmed = false;
 inline bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
 inline bool isTrue(const Value& v) { return v.type() == KUVBoolean::type() && v.boolean(); }
 inline Number number(const Value& v) { return {v.number(), v.type()}; }
-inline Value valueOf(Number n) { return Value(n.type, n.value); }
+inline void store(Value& place, Number n) { place.setNumber(n.type, n.value); }
 
 // A variable read before it was given a value (the node of the operand's variable).
 [[noreturn, gnu::noinline]] void uninitialised(const AST* node) {
@@ -36,32 +37,127 @@ inline Value valueOf(Number n) { return Value(n.type, n.value); }
 // ΔΙΑΒΑΣΕ target, at a procedure's write-back.
 enum class IndexUse : uint8_t { Access, Read, WriteBack };
 
-// The one check of indexes: each index (already read) against 1 and its dimension's declared
-// size, in order; the cell key of each.
-void checkIndexes(const ElementSite& e, const Value* const* indexes, int64_t* keys, IndexUse use) {
-    for (size_t i = 0; i < e.sizes.size(); ++i) {
-        const Value& v = *indexes[i];
-        const double index = v.isNumber() ? v.number() : std::nan("");
-        if (use == IndexUse::Access) {
-            if (!(index >= 1)) [[unlikely]]
-                throw messages::indexBelowOne(*e.indexNodes[i], *e.name);
-            if (!(index <= e.sizes[i])) [[unlikely]]
-                throw messages::indexAboveSize(*e.indexNodes[i], *e.name, v.print());
-        } else if (!(index >= 1 && index <= e.sizes[i])) [[unlikely]] {
-            if (use == IndexUse::Read) throw messages::at(*e.indexNodes[i], messages::kReadIndexOutOfBounds);
-            throw messages::writeBackIndex(*e.indexNodes[i], i + 1, *e.name, v.print());
-        }
-        keys[i] = arrayCellKey(index);
+// An index as read: its number and class, and the value it came from when it is no number
+// (which the checks refuse).
+struct Index {
+    double value;
+    const KUVType* type;
+    const Value* other = nullptr;
+    std::u16string print() const { return other ? other->print() : Value(type, value).print(); }
+};
+
+// An index that fails its check: the message of its use.
+[[noreturn, gnu::noinline]] void badIndex(const ElementSite& e, size_t i, const Index& v, IndexUse use) {
+    const double index = isNumberClass(v.type) ? v.value : std::numeric_limits<double>::quiet_NaN();
+    if (use == IndexUse::Access) {
+        if (!(index >= 1)) throw messages::indexBelowOne(*e.indexNodes[i], *e.name);
+        throw messages::indexAboveSize(*e.indexNodes[i], *e.name, v.print());
     }
+    if (use == IndexUse::Read) throw messages::at(*e.indexNodes[i], messages::kReadIndexOutOfBounds);
+    throw messages::writeBackIndex(*e.indexNodes[i], i + 1, *e.name, v.print());
+}
+
+// Whether a ΓΙΑ goes on: the counter up to the end when the step is positive, down to it
+// otherwise.
+[[gnu::always_inline]] inline bool forTest(const Value& counter, const Value& end, const Value& step) {
+    const bool upward = step.number() > 0;
+    if (isNumberClass(counter.type()) && isNumberClass(end.type())) [[likely]]
+        return upward ? counter.number() <= end.number() : counter.number() >= end.number();
+    return upward ? counter.lessEqualsThan(end) : counter.greaterEqualsThan(end);
+}
+
+// The registers an instruction reads: the running frame's, the main program's, the constants.
+struct Registers {
+    Value* R;
+    Value* G;
+    const Value* K;
+    [[gnu::always_inline]] const Value& operator[](Operand o) const {
+        return o < kGlobalTag ? R[o] : o < kConstantTag ? G[o - kGlobalTag] : K[o - kConstantTag];
+    }
+};
+
+// The one check of an index: a number from 1 to its dimension's declared size; its cell key.
+[[gnu::always_inline]] inline int64_t indexKey(const ElementSite& e, size_t i, const Index& v, IndexUse use) {
+    if (!(isNumberClass(v.type) && v.value >= 1 && v.value <= e.sizes[i])) [[unlikely]] badIndex(e, i, v, use);
+    return arrayCellKey(v.value);
 }
 
 // Up to this many indexes the keys live on the stack.
 constexpr size_t kInlineIndexes = 4;
 
+// The cell keys of one element.
+class Keys {
+public:
+    explicit Keys(size_t n) : size_(n) {
+        if (n > kInlineIndexes) [[unlikely]] {
+            heap_ = std::make_unique<int64_t[]>(n);
+            data_ = heap_.get();
+        }
+    }
+    Keys(const Keys&) = delete;
+    Keys& operator=(const Keys&) = delete;
+    int64_t* data() { return data_; }
+    std::span<const int64_t> span() const { return {data_, size_}; }
+
+private:
+    int64_t inline_[kInlineIndexes];
+    std::unique_ptr<int64_t[]> heap_;
+    int64_t* data_ = inline_;
+    size_t size_;
+};
+
+// A shifted index whose variable holds no number: the value operation refuses it.
+[[noreturn, gnu::noinline]] void shiftedOther(const Value& v, const Value& c, bool subtract) {
+    (void)(subtract ? v.subtract(c) : v.add(c));
+    throw messages::internal(u"Index offset of a value that is no number");
+}
+
+// The i-th index: its operand (which must hold a value), plus its offset.
+[[gnu::always_inline]] inline Index indexOf(const ElementSite& e, size_t i, Registers r) {
+    const Value& v = r[e.indexes[i]];
+    if (v.isNone()) [[unlikely]] uninitialised(e.indexVariables[i]);
+    const ElementSite::Offset& offset = e.offsets[i];
+    if (offset.constant == kNoOperand) return {v.number(), v.type(), isNumberClass(v.type()) ? nullptr : &v};
+    const Value& c = r[offset.constant];
+    if (!isNumberClass(v.type())) [[unlikely]] shiftedOther(v, c, offset.subtract);
+    const Number n =
+        offset.subtract ? arithmetic::subtract(number(v), number(c)) : arithmetic::add(number(v), number(c));
+    return {n.value, n.type};
+}
+
+// The general case of locate(): more than two indexes.
+[[gnu::noinline]] void manyKeys(const ElementSite& e, Registers r, int64_t* keys, IndexUse use) {
+    const size_t n = e.indexes.size();
+    std::vector<Index> indexes;
+    for (size_t i = 0; i < n; ++i) indexes.push_back(indexOf(e, i, r));
+    for (size_t i = 0; i < n; ++i) keys[i] = indexKey(e, i, indexes[i], use);
+}
+
+// An element's array and the keys of its indexes: every index read (and checked to have a
+// value) before the first is checked against its bounds.
+[[gnu::always_inline]] inline ArrayObject& locate(const ElementSite& e, Registers r, int64_t* keys, IndexUse use) {
+    const Value& array = r[e.array];
+    if (!array.isArray()) [[unlikely]] notAnArray(array);
+    const size_t n = e.indexes.size();
+    if (n == 1) [[likely]] {
+        keys[0] = indexKey(e, 0, indexOf(e, 0, r), use);
+    } else if (n == 2) {
+        const Index i0 = indexOf(e, 0, r);
+        const Index i1 = indexOf(e, 1, r);
+        keys[0] = indexKey(e, 0, i0, use);
+        keys[1] = indexKey(e, 1, i1, use);
+    } else {
+        manyKeys(e, r, keys, use);
+    }
+    return array.array();
+}
+
 }  // namespace
 
 VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
-    : programNode_(program), options_(std::move(options)), program_(lowerProgram(program, root)) {
+    : programNode_(program),
+      options_(std::move(options)),
+      program_(lowerProgram(program, root, static_cast<bool>(options_.interceptor))) {
     armed_ = !options_.interceptor ? &kDisarmed : options_.interceptArmed ? options_.interceptArmed : &kArmed;
 }
 
@@ -145,82 +241,47 @@ RunStatus VM::run() {
         }
     };
 
-    // An element's array and the keys of its indexes, checked.
-    auto locate = [&](const ElementSite& e, int64_t* keys, IndexUse use) -> ArrayObject& {
-        const Value& array = KUV_VALUE(e.array);
-        if (!array.isArray()) [[unlikely]] notAnArray(array);
-        const Value* indexes[kInlineIndexes];
-        std::vector<const Value*> many;
-        const Value** read = indexes;
-        if (e.indexes.size() > kInlineIndexes) {
-            many.resize(e.indexes.size());
-            read = many.data();
-        }
-        for (size_t i = 0; i < e.indexes.size(); ++i) {
-            read[i] = &KUV_VALUE(e.indexes[i]);
-            if (read[i]->isNone()) [[unlikely]] uninitialised(e.indexVariables[i]);
-        }
-        checkIndexes(e, read, keys, use);
-        return array.array();
-    };
-    auto storeElement = [&](const Value& value, IndexUse use) {
+    auto storeElement = [&](const Value& value, IndexUse use) __attribute__((always_inline)) {
         const ElementSite& e = P->elements[ip->b];
-        int64_t inlineKeys[kInlineIndexes];
-        std::vector<int64_t> many;
-        int64_t* keys = inlineKeys;
-        if (e.indexes.size() > kInlineIndexes) {
-            many.resize(e.indexes.size());
-            keys = many.data();
-        }
-        ArrayObject& array = locate(e, keys, use);
-        array.changeValue({keys, e.indexes.size()}, value);
+        Keys keys(e.indexes.size());
+        locate(e, {R, G, K}, keys.data(), use).changeValue(keys.span(), value);
     };
 
-#define KUV_ARITHMETIC(Name, function, method)                                                  \
+// A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
+#define KUV_ARITHMETIC(Name, function, method, zeroDivisor)                                     \
     case Op::Name: {                                                                            \
         const Value& l = KUV_VALUE(ip->b);                                                      \
         const Value& r = KUV_VALUE(ip->c);                                                      \
         KUV_CHECK(l, 0);                                                                        \
         KUV_CHECK(r, 1);                                                                        \
+        if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0) [[unlikely]]             \
+            throw messages::at(*KUV_SITE.node, zeroDivisor);                                    \
         if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
-            KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
+            store(KUV_PLACE(ip->a), arithmetic::function(number(l), number(r)));                \
         else                                                                                    \
             KUV_PLACE(ip->a) = l.method(r);                                                     \
         ++ip;                                                                                   \
         break;                                                                                  \
     }
-#define KUV_DIVISION(Name, function, method, message)                                           \
+// `holds` ← b (relation) c: numbers as doubles, anything else by the left value's operation.
+#define KUV_COMPARE(relation, method)                                                           \
+    const Value& l = KUV_VALUE(ip->b);                                                          \
+    const Value& r = KUV_VALUE(ip->c);                                                          \
+    KUV_CHECK(l, 0);                                                                            \
+    KUV_CHECK(r, 1);                                                                            \
+    const bool holds =                                                                          \
+        isNumberClass(l.type()) && isNumberClass(r.type()) ? l.number() relation r.number() : l.method(r);
+#define KUV_COMPARISON(Name, Branch, relation, method)                                          \
     case Op::Name: {                                                                            \
-        const Value& l = KUV_VALUE(ip->b);                                                      \
-        const Value& r = KUV_VALUE(ip->c);                                                      \
-        KUV_CHECK(l, 0);                                                                        \
-        KUV_CHECK(r, 1);                                                                        \
-        if (r.isNumber() && r.number() == 0) [[unlikely]]                                      \
-            throw messages::at(*KUV_SITE.node, message);                                        \
-        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
-            KUV_PLACE(ip->a) = valueOf(arithmetic::function(number(l), number(r)));             \
-        else                                                                                    \
-            KUV_PLACE(ip->a) = l.method(r);                                                     \
+        KUV_COMPARE(relation, method)                                                           \
+        KUV_PLACE(ip->a) = KUVBoolean::make(holds);                                             \
         ++ip;                                                                                   \
         break;                                                                                  \
-    }
-#define KUV_COMPARISON(Name, Branch, relation, method)                                                \
-    case Op::Name:                                                                              \
+    }                                                                                           \
     case Op::Branch: {                                                                          \
-        const Value& l = KUV_VALUE(ip->b);                                                      \
-        const Value& r = KUV_VALUE(ip->c);                                                      \
-        KUV_CHECK(l, 0);                                                                        \
-        KUV_CHECK(r, 1);                                                                        \
-        const bool holds = isNumberClass(l.type()) && isNumberClass(r.type())                   \
-                               ? l.number() relation r.number()                                 \
-                               : l.method(r);                                                   \
-        if (ip->op == Op::Name) {                                                               \
-            KUV_PLACE(ip->a) = KUVBoolean::make(holds);                                         \
-            ++ip;                                                                               \
-            break;                                                                              \
-        }                                                                                       \
+        KUV_COMPARE(relation, method)                                                           \
         report(holds);                                                                          \
-        ip = holds ? ip + 1 : code + ip->a;                                                     \
+        ip = holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1;                         \
         break;                                                                                  \
     }
 
@@ -241,13 +302,13 @@ RunStatus VM::run() {
                 KUV_CHECK(KUV_VALUE(ip->b), 0);
                 ++ip;
                 break;
-            KUV_ARITHMETIC(Add, add, add)
-            KUV_ARITHMETIC(Subtract, subtract, subtract)
-            KUV_ARITHMETIC(Multiply, multiply, multiply)
-            KUV_ARITHMETIC(Power, exponent, exponent)
-            KUV_DIVISION(Divide, divide, divide, messages::kDivisionByZero)
-            KUV_DIVISION(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
-            KUV_DIVISION(Remainder, mod, mod, messages::kModByZero)
+            KUV_ARITHMETIC(Add, add, add, std::u16string_view())
+            KUV_ARITHMETIC(Subtract, subtract, subtract, std::u16string_view())
+            KUV_ARITHMETIC(Multiply, multiply, multiply, std::u16string_view())
+            KUV_ARITHMETIC(Power, exponent, exponent, std::u16string_view())
+            KUV_ARITHMETIC(Divide, divide, divide, messages::kDivisionByZero)
+            KUV_ARITHMETIC(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
+            KUV_ARITHMETIC(Remainder, mod, mod, messages::kModByZero)
             case Op::QuotientBy:
             case Op::RemainderBy: {
                 const Value& l = KUV_VALUE(ip->b);
@@ -257,7 +318,7 @@ RunStatus VM::run() {
                 if (isNumberClass(l.type())) [[likely]] {
                     const double result =
                         remainder ? arithmetic::remainder(l.number(), by) : arithmetic::quotient(l.number(), by);
-                    KUV_PLACE(ip->a) = KUVInteger::make(result);
+                    KUV_PLACE(ip->a).setNumber(KUVInteger::type(), result);
                 } else {
                     const Value divisor = KUVInteger::make(static_cast<double>(by.divisor()));
                     KUV_PLACE(ip->a) = remainder ? l.mod(divisor) : l.integerDivide(divisor);
@@ -271,7 +332,7 @@ RunStatus VM::run() {
                 KUV_CHECK(v, 0);
                 const bool minus = ip->op == Op::Negate;
                 if (isNumberClass(v.type()))
-                    KUV_PLACE(ip->a) = valueOf(minus ? arithmetic::minus(number(v)) : arithmetic::plus(number(v)));
+                    store(KUV_PLACE(ip->a), minus ? arithmetic::minus(number(v)) : arithmetic::plus(number(v)));
                 else
                     KUV_PLACE(ip->a) = minus ? v.unaryMinus() : v.unaryPlus();
                 ++ip;
@@ -308,7 +369,7 @@ RunStatus VM::run() {
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
                 report(holds);
-                ip = holds ? ip + 1 : code + ip->a;
+                ip = holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1;
                 break;
             }
             case Op::Jump:
@@ -334,40 +395,35 @@ RunStatus VM::run() {
             case Op::ForTest: {
                 const Value& counter = KUV_PLACE(ip->a);
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
-                const Value& end = KUV_VALUE(ip->b);
-                const bool upward = KUV_VALUE(ip->c).number() > 0;
-                bool holds;
-                if (isNumberClass(counter.type()) && isNumberClass(end.type())) [[likely]]
-                    holds = upward ? counter.number() <= end.number() : counter.number() >= end.number();
-                else
-                    holds = upward ? counter.lessEqualsThan(end) : counter.greaterEqualsThan(end);
+                const bool holds = forTest(counter, KUV_VALUE(ip->b), KUV_VALUE(ip->c));
                 report(holds);
                 ip = holds ? ip + 1 : code + ip->d;
                 break;
             }
-            case Op::ForStep: {
+            case Op::ForStep:
+            case Op::ForLoop: {
                 Value& counter = KUV_PLACE(ip->a);
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
-                const Value& step = KUV_VALUE(ip->b);
+                const Value& step = KUV_VALUE(ip->op == Op::ForStep ? ip->b : ip->c);
                 if (isNumberClass(counter.type()) && isNumberClass(step.type())) [[likely]]
-                    counter = valueOf(arithmetic::add(number(counter), number(step)));
+                    store(counter, arithmetic::add(number(counter), number(step)));
                 else
                     counter = counter.add(step);
-                ip = code + ip->c;
+                if (ip->op == Op::ForStep) {
+                    ip = code + ip->c;
+                    break;
+                }
+                const bool holds = forTest(counter, KUV_VALUE(ip->b), step);
+                report(holds);
+                ip = holds ? code + ip->d : ip + 1;
                 break;
             }
 
             case Op::GetElement:
             case Op::GetElementUnchecked: {
                 const ElementSite& e = P->elements[ip->b];
-                int64_t inlineKeys[kInlineIndexes];
-                std::vector<int64_t> many;
-                int64_t* keys = inlineKeys;
-                if (e.indexes.size() > kInlineIndexes) {
-                    many.resize(e.indexes.size());
-                    keys = many.data();
-                }
-                const Value* cell = locate(e, keys, IndexUse::Access).getValue({keys, e.indexes.size()});
+                Keys keys(e.indexes.size());
+                const Value* cell = locate(e, {R, G, K}, keys.data(), IndexUse::Access).getValue(keys.span());
                 if (cell) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                 } else if (ip->op == Op::GetElement) {
@@ -535,13 +591,15 @@ RunStatus VM::run() {
                 pop();
                 stage_ = Stage::Finished;
                 return RunStatus::Done;
+            default:
+                __builtin_unreachable();  // every instruction is one of the above: no range check
         }
     }
 }
 
 #undef KUV_ARITHMETIC
-#undef KUV_DIVISION
 #undef KUV_COMPARISON
+#undef KUV_COMPARE
 #undef KUV_VALUE
 #undef KUV_PLACE
 #undef KUV_SITE

@@ -1,8 +1,8 @@
 // How deep the semantic passes follow the tree. The parsers already bound the height of what
 // they build (nesting plus expression depth, a few hundred levels); the passes recurse over the
 // tree, so they keep their own bound as a safety net for trees made otherwise, and stop with the
-// parser's message instead of running out of stack. The interpreter, which runs only trees that
-// passed, can rely on the same bound.
+// parser's message instead of running out of stack. Lowering (engine/exec), which sees only trees
+// that passed, can rely on the same bound.
 #pragma once
 
 #include <vector>

@@ -64,7 +64,7 @@ public:
     bool isConstant = false;
     std::optional<std::vector<AST*>> dimensionLength;
     // Position among the variables and constants of the scope that declares it (declaration
-    // order), set by SymbolScope::insert; -1 until then. Lets the interpreter keep each
+    // order), set by SymbolScope::insert; -1 until then. Lets the machine keep each
     // activation's values in a flat frame instead of a name-keyed table.
     int slot = -1;
 

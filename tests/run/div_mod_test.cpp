@@ -1,5 +1,5 @@
-// DIV and MOD as every path computes them (constants simplified before the run, the tree walk,
-// the compiled forms with a variable or a whole literal divisor) against the defining formula in
+// DIV and MOD as every path computes them (constants simplified before the run, the machine's
+// general instructions and those with a whole literal divisor, in place or in temporaries) against the defining formula in
 // doubles: r = the Euclidean remainder, DIV = (a − r) / b. Near ±2^53 the exact integer quotient
 // and the formula part ways; every path must give the formula, and a constant must equal the same
 // operation on variables.
@@ -58,7 +58,7 @@ std::vector<std::string> runPairs(const std::vector<Pair>& pairs) {
         program << "  ΓΡΑΨΕ γ, δ, ε, ζ, α DIV β, α MOD β, " << a << " DIV " << b << ", " << a << " MOD " << b
                 << ", Κ" << i << ", Μ" << i << ", Κ" << i << " = α DIV β, Μ" << i << " = α MOD β";
         if (p.b > 0) {
-            // A whole literal divisor: compiled (assignment) and in the tree walk (ΓΡΑΨΕ).
+            // A whole literal divisor: into a variable (assignment) and into temporaries (ΓΡΑΨΕ).
             program << "\n  γ <- α DIV " << b << "\n  δ <- α MOD " << b << "\n  ε <- (α + 0) DIV " << b
                     << "\n  ΓΡΑΨΕ γ, δ, ε, α DIV " << b << ", α MOD " << b << ", Κ" << i << " = α DIV " << b << ", Μ" << i
                     << " = α MOD " << b;

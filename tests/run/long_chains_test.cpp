@@ -82,7 +82,7 @@ TEST(LongChains, RunOnASmallStack) {
         const std::string expected = readFile(c.expected);
         ASSERT_FALSE(source.empty()) << c.program;
         EXPECT_EQ(runOnSmallStack(source, c.mode, false), expected) << c.program;
-        EXPECT_EQ(runOnSmallStack(source, c.mode, true), expected) << c.program << " (tree walk)";
+        EXPECT_EQ(runOnSmallStack(source, c.mode, true), expected) << c.program << " (suspended at every offer)";
     }
 }
 

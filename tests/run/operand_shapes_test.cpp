@@ -1,6 +1,7 @@
-// Arithmetic as the compiled statements compute it (assignments, conditions, indexes, built-in
-// calls) against the same expressions written with ΓΡΑΨΕ, which the tree walk evaluates: every
-// line the programs write holds pairs that must agree. And the errors of those forms.
+// Arithmetic in the shapes lowering gives it (results straight into a variable, fused tests and
+// branches, indexes read in place, DIV and MOD by a literal, built-in calls) against the same
+// expressions written with ΓΡΑΨΕ, whose items are computed into temporaries: every line the
+// programs write holds pairs that must agree. And the errors of those shapes.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -53,7 +54,7 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-// Every line is "c₁ … cₙ | w₁ … wₙ": the compiled results, then the tree walk's.
+// Every line is "c₁ … cₙ | w₁ … wₙ": the results in the specialised shapes, then ΓΡΑΨΕ's.
 void expectPairsAgree(const Outcome& outcome, size_t expectedLines) {
     EXPECT_EQ(outcome.error, "");
     EXPECT_EQ(outcome.lines.size(), expectedLines);
@@ -64,7 +65,7 @@ void expectPairsAgree(const Outcome& outcome, size_t expectedLines) {
     }
 }
 
-TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
+TEST(OperandShapes, AgreeWithTheGeneralForm) {
     // Leaves on both sides (computed in place), a literal divisor (powers of two and others,
     // negative dividends, the edge of 2^31 where the multiplier stops), nested arithmetic, the
     // left operand's class, a condition on a remainder, an index computed from a remainder,
@@ -76,7 +77,7 @@ TEST(CompiledArithmetic, AgreesWithTheTreeWalk) {
     expectPairsAgree(run(program), 9 + 10 + 5 + 3);
 }
 
-TEST(CompiledArithmetic, Errors) {
+TEST(OperandShapes, Errors) {
     struct Case {
         const char* statements;  // from line 8; lines 6 and 7 set Χ to 7 and Υ to 0
         const char* error;

@@ -1,0 +1,92 @@
+// The machine's own promises: calls of the program's subprograms do not use the C++ stack (deep
+// recursion runs on a thread with a small stack, and runaway recursion ends with its message at
+// the call), and a read that has no answer yet is asked again on the next resume.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/text.h"
+#include "exec/messages.h"
+#include "run/execute.h"
+
+namespace kuv {
+namespace {
+
+// Σ(n) = n + Σ(n − 1), called as deep as `depth`.
+std::string recursion(int depth) {
+    std::ostringstream program;
+    program << "ΠΡΟΓΡΑΜΜΑ Αναδρομή\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: χ\nΑΡΧΗ\n  χ <- Σ(" << depth
+            << ")\n  ΓΡΑΨΕ χ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+               "ΣΥΝΑΡΤΗΣΗ Σ(ν): ΑΚΕΡΑΙΑ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: ν\nΑΡΧΗ\n"
+               "  ΑΝ ν = 0 ΤΟΤΕ\n    Σ <- 0\n  ΑΛΛΙΩΣ\n    Σ <- ν + Σ(ν - 1)\n  ΤΕΛΟΣ_ΑΝ\nΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n";
+    return program.str();
+}
+
+struct Job {
+    int depth;
+    std::string out;
+};
+
+void* runJob(void* arg) {
+    auto* job = static_cast<Job*>(arg);
+    RunOptions options;
+    options.writeLayout = [job](const std::u16string& text, bool) { job->out += utf16ToUtf8(text); };
+    try {
+        execute(utf8ToUtf16(recursion(job->depth)), LanguageMode::glossa, std::move(options), 1);
+    } catch (const KUVError& e) {
+        job->out = std::to_string(e.start.linePosition + 1);
+        job->out += ": ";
+        job->out += utf16ToUtf8(e.message);
+    }
+    return nullptr;
+}
+
+std::string runOnSmallStack(int depth) {
+    Job job{depth, {}};
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, size_t{1} << 20);
+    pthread_t thread;
+    EXPECT_EQ(pthread_create(&thread, &attr, runJob, &job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    return job.out;
+}
+
+TEST(Machine, RecursionUsesNoCallStack) {
+    // The main program's call is the first activation: 3999 more fit in the limit of 4000.
+    EXPECT_EQ(runOnSmallStack(3999), std::to_string(3999 * 4000 / 2));
+    EXPECT_EQ(runOnSmallStack(4000), "15: " + utf16ToUtf8(std::u16string(messages::kTooDeep)));
+}
+
+TEST(Machine, AReadWithoutAnAnswerIsAskedAgain) {
+    std::vector<std::string> asked;
+    std::string out;
+    bool answer = false;
+    RunOptions options;
+    options.read = [&](AST* target) -> std::optional<std::u16string> {
+        asked.push_back(std::to_string(target->start.linePosition));
+        if (!answer) return std::nullopt;
+        answer = false;
+        return utf8ToUtf16(std::to_string(40 + asked.size()));
+    };
+    options.writeLayout = [&](const std::u16string& text, bool) { out += utf16ToUtf8(text); };
+    Execution run(u"ΠΡΟΓΡΑΜΜΑ Διάβασμα\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β\nΑΡΧΗ\n  ΔΙΑΒΑΣΕ α, β\n  ΓΡΑΨΕ α, β\n"
+                  u"ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n",
+                  LanguageMode::glossa, std::move(options), 1);
+    EXPECT_EQ(run.resume(), RunStatus::NeedsInput);
+    EXPECT_EQ(run.resume(), RunStatus::NeedsInput);  // still nothing: asked once more
+    answer = true;
+    EXPECT_EQ(run.resume(), RunStatus::NeedsInput);  // α has its value; β waits
+    answer = true;
+    EXPECT_EQ(run.resume(), RunStatus::Done);
+    EXPECT_EQ(asked, (std::vector<std::string>{"4", "4", "4", "4", "4"}));
+    EXPECT_EQ(out, "43 45");
+}
+
+}  // namespace
+}  // namespace kuv
