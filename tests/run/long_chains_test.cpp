@@ -3,7 +3,6 @@
 // on a thread whose stack is far smaller than a recursion per branch or per operator would need,
 // also with a debugger that suspends the run at every offer.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include "core/error.h"
 #include "core/text.h"
 #include "run/execute.h"
+#include "small_stack.h"
 
 namespace kuv {
 namespace {
@@ -33,39 +33,22 @@ std::string readFile(const std::string& name) {
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-struct Job {
-    std::string source;
-    LanguageMode mode;
-    bool suspending;
-    std::string out;
-};
-
-void* runJob(void* arg) {
-    auto* job = static_cast<Job*>(arg);
-    RunOptions options;
-    options.writeLayout = [job](const std::u16string& text, bool endsLine) {
-        job->out += utf16ToUtf8(text);
-        if (endsLine) job->out += '\n';
-    };
-    if (job->suspending) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) { return true; };
-    try {
-        execute(utf8ToUtf16(job->source), job->mode, std::move(options), 1);
-    } catch (const KUVError& e) {
-        job->out += "error: " + utf16ToUtf8(e.message) + "\n";
-    }
-    return nullptr;
-}
-
 std::string runOnSmallStack(const std::string& source, LanguageMode mode, bool suspending) {
-    Job job{source, mode, suspending, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kStack);
-    pthread_t thread;
-    EXPECT_EQ(pthread_create(&thread, &attr, runJob, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    return job.out;
+    std::string out;
+    testing::onSmallStack(kStack, [&] {
+        RunOptions options;
+        options.writeLayout = [&](const std::u16string& text, bool endsLine) {
+            out += utf16ToUtf8(text);
+            if (endsLine) out += '\n';
+        };
+        if (suspending) options.interceptor = [](AST*, const Activation*, int, std::optional<int>) { return true; };
+        try {
+            execute(utf8ToUtf16(source), mode, std::move(options), 1);
+        } catch (const KUVError& e) {
+            out += "error: " + utf16ToUtf8(e.message) + "\n";
+        }
+    });
+    return out;
 }
 
 TEST(LongChains, RunOnASmallStack) {

@@ -2,7 +2,6 @@
 // recursion runs on a thread with a small stack, and runaway recursion ends with its message at
 // the call), and a read that has no answer yet is asked again on the next resume.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <sstream>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/text.h"
 #include "exec/messages.h"
 #include "run/execute.h"
+#include "small_stack.h"
 
 namespace kuv {
 namespace {
@@ -26,35 +26,20 @@ std::string recursion(int depth) {
     return program.str();
 }
 
-struct Job {
-    int depth;
-    std::string out;
-};
-
-void* runJob(void* arg) {
-    auto* job = static_cast<Job*>(arg);
-    RunOptions options;
-    options.writeLayout = [job](const std::u16string& text, bool) { job->out += utf16ToUtf8(text); };
-    try {
-        execute(utf8ToUtf16(recursion(job->depth)), LanguageMode::glossa, std::move(options), 1);
-    } catch (const KUVError& e) {
-        job->out = std::to_string(e.start.linePosition + 1);
-        job->out += ": ";
-        job->out += utf16ToUtf8(e.message);
-    }
-    return nullptr;
-}
-
 std::string runOnSmallStack(int depth) {
-    Job job{depth, {}};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, size_t{1} << 20);
-    pthread_t thread;
-    EXPECT_EQ(pthread_create(&thread, &attr, runJob, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    return job.out;
+    std::string out;
+    testing::onSmallStack(size_t{1} << 20, [&] {
+        RunOptions options;
+        options.writeLayout = [&](const std::u16string& text, bool) { out += utf16ToUtf8(text); };
+        try {
+            execute(utf8ToUtf16(recursion(depth)), LanguageMode::glossa, std::move(options), 1);
+        } catch (const KUVError& e) {
+            out = std::to_string(e.start.linePosition + 1);
+            out += ": ";
+            out += utf16ToUtf8(e.message);
+        }
+    });
+    return out;
 }
 
 TEST(Machine, RecursionUsesNoCallStack) {

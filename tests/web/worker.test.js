@@ -348,10 +348,9 @@ test('conditions reach the page, the latest one before each other message', asyn
   ]);
 });
 
-// A run that can never pause (no debugging, no breakpoints) of a program that reads nothing runs
-// in the copy of the interpreter that is never suspended; a breakpoint on a line past the end
-// makes the same run take the usual copy. Every message must be the same.
-test('both copies of the interpreter run the test programs alike', async () => {
+// A run that can never pause (no debugging, no breakpoints) makes its offers disarmed; a
+// breakpoint on a line past the end arms them. Every message must be the same.
+test('armed and disarmed offers run the test programs alike', async () => {
   const fs = require('fs');
   const dir = path.join(ROOT, 'tests', 'programs');
   const names = fs.readdirSync(dir).filter((name) => /\.(kuv|psg)$/.test(name)).sort();
@@ -362,7 +361,7 @@ test('both copies of the interpreter run the test programs alike', async () => {
     if (fs.existsSync(`${base}.args`) || !fs.existsSync(path.join(dir, name))) continue;
     const code = fs.readFileSync(path.join(dir, name), 'utf8').split(/^!ArxeioEisodou\s*$/m)[0];
     const run = glossa(code, { mode: name.endsWith('.psg') ? 'pseudo' : 'glossa' });
-    // A program that reads runs in the usual copy either way.
+    // Programs that read are left to the other tests.
     const readsNothing = (m) => {
       if (m.type === 'read') throw new Error('reads');
     };
@@ -381,9 +380,7 @@ test('both copies of the interpreter run the test programs alike', async () => {
   assert.ok(compared > 0, "no test programs found");
 });
 
-test('the compiled forms agree with the tree walk in WebAssembly too', async () => {
-  // WebAssembly runs some statements and conditions in place where the native build makes a
-  // call: the native test of this program does not reach those paths.
+test('the specialised shapes agree with the general form in WebAssembly too', async () => {
   const fs = require('fs');
   const code = fs.readFileSync(path.join(ROOT, 'tests', 'run', 'compiled_pairs.kuv'), 'utf8');
   const messages = await converse(glossa(code));
@@ -393,12 +390,12 @@ test('the compiled forms agree with the tree walk in WebAssembly too', async () 
   assert.equal(written.length, 27);
   const words = (part) => part.split(' ').filter((word) => word !== '');
   for (const line of written) {
-    const [compiled, walked] = line.split('|');
-    assert.deepEqual(words(compiled), words(walked ?? ''), line);
+    const [shaped, general] = line.split('|');
+    assert.deepEqual(words(shaped), words(general ?? ''), line);
   }
 });
 
-test('a runaway recursion reaches the depth check in both copies, fully optimised too', () => {
+test('a runaway recursion reaches the depth check, armed or not, fully optimised too', () => {
   // Optimised frames are the largest: with every function optimised at once (--no-liftoff), the
   // worker's stack must still hold the deepest allowed recursion, so that the error is the depth
   // check's, with its position, not the stack's.
