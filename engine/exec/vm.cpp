@@ -198,11 +198,19 @@ RunStatus VM::resume() {
             push(program_->main(), nullptr);
             // The program's own visit comes before its activation is shown: no activation, depth 0.
             if (*armed_ && options_.interceptor(programNode_, nullptr, 0, std::nullopt)) return RunStatus::Paused;
-            return run();
-        case Stage::Running: return run();
+            return runSlices();
+        case Stage::Running: return runSlices();
         case Stage::Finished: break;
     }
     return RunStatus::Done;
+}
+
+RunStatus VM::runSlices() {
+    for (;;) {
+        const RunStatus status = run();
+        if (!sliceEnded_) return status;
+        sliceEnded_ = false;
+    }
 }
 
 // Operands: a register of the running frame, of the main program's frame, or a constant.
@@ -222,7 +230,21 @@ RunStatus VM::resume() {
         K = P->constants.data();                \
     } while (0)
 
+// Jumps to `target`. A jump back (a loop's next pass) spends one unit of the slice; when the slice
+// is spent, run() stops there and runSlices() enters it again.
+#define KUV_GO(target)                                                  \
+    do {                                                                \
+        const Instruction* to = (target);                               \
+        if (to <= ip && --slice == 0) [[unlikely]] {                    \
+            F->pc = static_cast<size_t>(to - code);                     \
+            sliceEnded_ = true;                                         \
+            return RunStatus::Done;                                     \
+        }                                                               \
+        ip = to;                                                        \
+    } while (0)
+
 RunStatus VM::run() {
+    uint32_t slice = kSlice;
     Frame* F;
     const Prototype* P;
     const Instruction* code;
@@ -281,7 +303,7 @@ RunStatus VM::run() {
     case Op::Branch: {                                                                          \
         KUV_COMPARE(relation, method)                                                           \
         report(holds);                                                                          \
-        ip = holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1;                         \
+        KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);                      \
         break;                                                                                  \
     }
 
@@ -369,11 +391,11 @@ RunStatus VM::run() {
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
                 report(holds);
-                ip = holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1;
+                KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);
                 break;
             }
             case Op::Jump:
-                ip = code + ip->a;
+                KUV_GO(code + ip->a);
                 break;
             case Op::Offer:
                 if (*armed_) [[unlikely]] {
@@ -410,12 +432,12 @@ RunStatus VM::run() {
                 else
                     counter = counter.add(step);
                 if (ip->op == Op::ForStep) {
-                    ip = code + ip->c;
+                    KUV_GO(code + ip->c);
                     break;
                 }
                 const bool holds = forTest(counter, KUV_VALUE(ip->b), step);
                 report(holds);
-                ip = holds ? code + ip->d : ip + 1;
+                KUV_GO(holds ? code + ip->d : ip + 1);
                 break;
             }
 
@@ -452,6 +474,12 @@ RunStatus VM::run() {
 
             case Op::CallFunction:
             case Op::CallProcedure: {
+                // A call spends the slice as a jump back does (recursion may run without loops).
+                if (--slice == 0) [[unlikely]] {
+                    F->pc = static_cast<size_t>(ip - code);
+                    sliceEnded_ = true;
+                    return RunStatus::Done;
+                }
                 if (static_cast<int>(depth_) - 1 >= options_.maxCallDepth) [[unlikely]]
                     throw messages::at(*KUV_SITE.node, messages::kTooDeep);
                 const Instruction& call = *ip;
@@ -605,5 +633,6 @@ RunStatus VM::run() {
 #undef KUV_SITE
 #undef KUV_CHECK
 #undef KUV_ENTER_FRAME
+#undef KUV_GO
 
 }  // namespace kuv

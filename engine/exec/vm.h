@@ -63,7 +63,13 @@ private:
     };
     enum class Stage : uint8_t { Start, Running, Finished };
 
+    // The loop runs in slices of kSlice jumps back and calls: at the end of one it returns, and
+    // runSlices() enters it again at once. A WebAssembly engine moves a function to its optimised
+    // code only when the function is entered anew, and this loop holds most of a run's time.
+    static constexpr uint32_t kSlice = 1u << 16;
+    RunStatus runSlices();
     RunStatus run();
+    bool sliceEnded_ = false;
     Frame& push(const Prototype& proto, const AST* call);
     void pop();
 
