@@ -178,6 +178,11 @@ public:
 
     // Internal constructors (use the KUV*::make functions).
     Value(const KUVType* t, double n) : type_(t), number_(n) {}
+    // Makes this "no value", releasing what it held.
+    void reset() {
+        if (object_) [[unlikely]] object_ = Ref<RefCounted>();
+        type_ = nullptr;
+    }
     // Makes this value the number (of class t) in place: what it held before is released.
     void setNumber(const KUVType* t, double n) {
         if (object_) [[unlikely]] object_ = Ref<RefCounted>();

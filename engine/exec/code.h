@@ -136,6 +136,14 @@ struct ElementSite {
         bool subtract = false;
     };
     std::vector<Offset> offsets;
+    // The same of the first two indexes, kept in the site itself: most arrays have one or two
+    // dimensions.
+    struct Near {
+        Operand index = 0;
+        Offset offset;
+        double size = 0;
+        AST* variable = nullptr;
+    } near[2];
 };
 
 struct ReadSite {

@@ -699,6 +699,7 @@ private:
             site.indexes.push_back(indexes[i].op);
             site.indexNodes.push_back(node->accessors[i]);
             site.indexVariables.push_back(indexes[i].variable);
+            if (i < 2) site.near[i] = {indexes[i].op, site.offsets[i], site.sizes[i], indexes[i].variable};
         }
         p_->elements.push_back(std::move(site));
         return static_cast<Operand>(p_->elements.size() - 1);

@@ -77,8 +77,9 @@ struct Registers {
 };
 
 // The one check of an index: a number from 1 to its dimension's declared size; its cell key.
-[[gnu::always_inline]] inline int64_t indexKey(const ElementSite& e, size_t i, const Index& v, IndexUse use) {
-    if (!(isNumberClass(v.type) && v.value >= 1 && v.value <= e.sizes[i])) [[unlikely]] badIndex(e, i, v, use);
+[[gnu::always_inline]] inline int64_t indexKey(const ElementSite& e, size_t i, double size, const Index& v,
+                                               IndexUse use) {
+    if (!(isNumberClass(v.type) && v.value >= 1 && v.value <= size)) [[unlikely]] badIndex(e, i, v, use);
     return arrayCellKey(v.value);
 }
 
@@ -112,11 +113,11 @@ private:
     throw messages::internal(u"Index offset of a value that is no number");
 }
 
-// The i-th index: its operand (which must hold a value), plus its offset.
-[[gnu::always_inline]] inline Index indexOf(const ElementSite& e, size_t i, Registers r) {
-    const Value& v = r[e.indexes[i]];
-    if (v.isNone()) [[unlikely]] uninitialised(e.indexVariables[i]);
-    const ElementSite::Offset& offset = e.offsets[i];
+// An index: its operand (which must hold a value), plus its offset.
+[[gnu::always_inline]] inline Index indexOf(Operand operand, const ElementSite::Offset& offset, AST* variable,
+                                            Registers r) {
+    const Value& v = r[operand];
+    if (v.isNone()) [[unlikely]] uninitialised(variable);
     if (offset.constant == kNoOperand) return {v.number(), v.type(), isNumberClass(v.type()) ? nullptr : &v};
     const Value& c = r[offset.constant];
     if (!isNumberClass(v.type())) [[unlikely]] shiftedOther(v, c, offset.subtract);
@@ -129,8 +130,8 @@ private:
 [[gnu::noinline]] void manyKeys(const ElementSite& e, Registers r, int64_t* keys, IndexUse use) {
     const size_t n = e.indexes.size();
     std::vector<Index> indexes;
-    for (size_t i = 0; i < n; ++i) indexes.push_back(indexOf(e, i, r));
-    for (size_t i = 0; i < n; ++i) keys[i] = indexKey(e, i, indexes[i], use);
+    for (size_t i = 0; i < n; ++i) indexes.push_back(indexOf(e.indexes[i], e.offsets[i], e.indexVariables[i], r));
+    for (size_t i = 0; i < n; ++i) keys[i] = indexKey(e, i, e.sizes[i], indexes[i], use);
 }
 
 // An element's array and the keys of its indexes: every index read (and checked to have a
@@ -139,13 +140,14 @@ private:
     const Value& array = r[e.array];
     if (!array.isArray()) [[unlikely]] notAnArray(array);
     const size_t n = e.indexes.size();
+    const ElementSite::Near* near = e.near;
     if (n == 1) [[likely]] {
-        keys[0] = indexKey(e, 0, indexOf(e, 0, r), use);
+        keys[0] = indexKey(e, 0, near[0].size, indexOf(near[0].index, near[0].offset, near[0].variable, r), use);
     } else if (n == 2) {
-        const Index i0 = indexOf(e, 0, r);
-        const Index i1 = indexOf(e, 1, r);
-        keys[0] = indexKey(e, 0, i0, use);
-        keys[1] = indexKey(e, 1, i1, use);
+        const Index i0 = indexOf(near[0].index, near[0].offset, near[0].variable, r);
+        const Index i1 = indexOf(near[1].index, near[1].offset, near[1].variable, r);
+        keys[0] = indexKey(e, 0, near[0].size, i0, use);
+        keys[1] = indexKey(e, 1, near[1].size, i1, use);
     } else {
         manyKeys(e, r, keys, use);
     }
@@ -167,14 +169,12 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
     if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
     Frame& f = *frames_[depth_];
     f.proto = &proto;
-    f.registers.clear();
-    f.registers.resize(proto.registerCount);
+    if (f.registers.size() < proto.registerCount) f.registers.resize(proto.registerCount);
     for (const auto& [slot, value] : proto.constantSlots) f.registers[slot] = value;
     for (const auto& [slot, type] : proto.arraySlots) f.registers[slot] = createDefaultValue(type);
     f.activation.scope = proto.scope;
     f.activation.declaration = proto.declaration;
     f.activation.slots = {f.registers.data(), proto.variableCount};
-    f.activation.returnValue = Value();
     f.activation.caller = depth_ ? &frames_[depth_ - 1]->activation : nullptr;
     f.activation.call = call;
     f.activation.serial = activations_++;
@@ -186,8 +186,9 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
 
 void VM::pop() {
     Frame& f = *frames_[--depth_];
-    f.registers.clear();
-    f.activation.returnValue = Value();
+    Value* registers = f.registers.data();
+    for (uint32_t i = 0; i < f.proto->registerCount; ++i) registers[i].reset();
+    f.activation.returnValue.reset();
     f.activation.slots = {};
 }
 

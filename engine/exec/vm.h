@@ -53,7 +53,7 @@ public:
 private:
     struct Frame {
         const Prototype* proto = nullptr;
-        std::vector<Value> registers;
+        std::vector<Value> registers;  // those the frame does not use hold no value
         Activation activation;
         size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
         Operand argumentBase = 0;  // the caller's argument registers
@@ -76,7 +76,8 @@ private:
     ProgramAST* programNode_;
     RunOptions options_;
     std::unique_ptr<Program> program_;
-    std::vector<std::unique_ptr<Frame>> frames_;  // frames_[0 … depth_) live; the rest kept for reuse
+    // frames_[0 … depth_) live; the rest are kept for reuse, their registers holding no value.
+    std::vector<std::unique_ptr<Frame>> frames_;
     size_t depth_ = 0;
     uint64_t activations_ = 0;
     Stage stage_ = Stage::Start;
