@@ -890,7 +890,8 @@ void Interpreter::execFor(ForAST* node) {
         debugCheckpoint(node);
         if (slot.isNone()) [[unlikely]] uninitialised(counter);
         const bool test = numericEnd && isNumber(slot)
-                              ? (upward ? arithmetic::lessEqual(slot.number(), end.number()) : arithmetic::greaterEqual(slot.number(), end.number()))
+                              ? (upward ? arithmetic::lessEqual(slot.number(), end.number())
+                                        : arithmetic::greaterEqual(slot.number(), end.number()))
                               : (upward ? slot.lessEqualsThan(end) : slot.greaterEqualsThan(end));
         reportCondition(node, test);
         if (!test) {
@@ -900,7 +901,8 @@ void Interpreter::execFor(ForAST* node) {
         runStatements(node->statementList);
         debugClosing(node, node->closingLine);
         if (slot.isNone()) [[unlikely]] uninitialised(counter);
-        slot = isNumber(slot) && step.isNumber() ? toValue(arithmetic::add(toNum(slot), toNum(step))) : slot.add(step);
+        slot = slot.type() == KUVInteger::type() && step.isNumber() ? toValue(arithmetic::add(toNum(slot), toNum(step)))
+                                                                   : slot.add(step);
     }
 }
 
@@ -1270,7 +1272,8 @@ private:
             KUV_ALWAYS_INLINE Num apply(Num l) const {
                 if (!active) return l;
                 if (isNumberClass(l.type)) [[likely]]
-                    return subtract ? arithmetic::subtract(l, constant) : arithmetic::add(l, constant);
+                    return arithmetic::ofLeftClass(l.type, subtract ? l.value - constant.value
+                                                                    : l.value + constant.value);
                 return subtract ? MinusOp::apply(node, l, constant) : PlusOp::apply(node, l, constant);
             }
         } firstOffset, secondOffset;
@@ -1638,7 +1641,9 @@ private:
             if (value.isNone()) [[unlikely]] in.uninitialised(variable);
             const Num l = toNum(value);
             if (isNumberClass(l.type)) [[likely]] {
-                storeNumber(value, subtract ? arithmetic::subtract(l, constant) : arithmetic::add(l, constant));
+                // add or subtract, the sum chosen before the one class rule
+                const double sum = subtract ? l.value - constant.value : l.value + constant.value;
+                storeNumber(value, arithmetic::ofLeftClass(l.type, sum));
                 return;
             }
             const Num result = subtract ? MinusOp::apply(operation, l, constant) : PlusOp::apply(operation, l, constant);
@@ -1665,7 +1670,8 @@ private:
             const Num l = toNum(value);  // the left operand, read before the right one runs
             const Num r = right.num(in);
             if (isNumberClass(l.type) && isNumberClass(r.type)) [[likely]] {
-                storeNumber(value, subtract ? arithmetic::subtract(l, r) : arithmetic::add(l, r));
+                const double sum = subtract ? l.value - r.value : l.value + r.value;
+                storeNumber(value, arithmetic::ofLeftClass(l.type, sum));
                 return;
             }
             const Num result = subtract ? MinusOp::apply(operation, l, r) : PlusOp::apply(operation, l, r);
@@ -1790,8 +1796,8 @@ private:
                 in.runBlock(*body);
                 in.debugClosing(loop, loop->closingLine);
                 if (value.isNone()) [[unlikely]] in.uninitialised(counter);
-                if (isNumber(value) && numericStep)
-                    storeNumber(value, arithmetic::add(toNum(value), toNum(increment)));
+                if (value.type() == KUVInteger::type() && numericStep)
+                    storeNumber(value, arithmetic::add({value.number(), KUVInteger::type()}, toNum(increment)));
                 else
                     value = value.add(increment);
             }
