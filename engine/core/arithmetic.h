@@ -62,7 +62,8 @@ KUV_ARITHMETIC_INLINE Number divide(Number l, Number r) { return ofLeftClass(KUV
 
 // The IEEE power, except that 1 and −1 raised to an infinite exponent, and any base raised to a
 // not-a-number exponent, give not-a-number (C's pow gives 1); a zero exponent gives 1 always.
-inline double power(double base, double exponent) {
+// Out of line: pow costs far more than the call.
+[[gnu::noinline]] inline double power(double base, double exponent) {
     if (std::isnan(exponent)) return std::numeric_limits<double>::quiet_NaN();
     if (exponent == 0) return 1;
     if (std::fabs(base) == 1 && std::isinf(exponent)) return std::numeric_limits<double>::quiet_NaN();
@@ -110,8 +111,9 @@ KUV_ARITHMETIC_INLINE double quotientOf(int64_t q, int64_t b) {
 
 // a DIV b and a MOD b. Whole operands within ±2^53 take exact integer division, which gives the
 // definition's result exactly; anything else computes the definition (a zero divisor, which the
-// callers report before, gives not-a-number there rather than a trap).
-KUV_ARITHMETIC_INLINE double quotient(double a, double b) {
+// callers report before, gives not-a-number there rather than a trap). Left to the compiler to
+// inline: the 64-bit division dwarfs a call.
+inline double quotient(double a, double b) {
     int64_t x, y;
     if (smallWhole(a, x) && smallWhole(b, y) && y != 0) [[likely]] {
         int64_t q = x / y;
@@ -120,7 +122,7 @@ KUV_ARITHMETIC_INLINE double quotient(double a, double b) {
     }
     return quotientByDefinition(a, b);
 }
-KUV_ARITHMETIC_INLINE double remainder(double a, double b) {
+inline double remainder(double a, double b) {
     int64_t x, y;
     if (smallWhole(a, x) && smallWhole(b, y) && y != 0) [[likely]] {
         int64_t rem = x % y;
@@ -135,7 +137,8 @@ KUV_ARITHMETIC_INLINE double quotient(double a, const ConstantDivisor& by) {
     int64_t x;
     if (smallWhole(a, x)) [[likely]] {
         const int64_t q = by.quotient(x);
-        if (exactQuotient(q, by.divisor())) [[likely]] return quotientOf(q, by.divisor());
+        // The divisor is positive: a zero quotient is +0.
+        if (exactQuotient(q, by.divisor())) [[likely]] return static_cast<double>(q);
     }
     return quotientByDefinition(a, static_cast<double>(by.divisor()));
 }

@@ -455,9 +455,6 @@ namespace {
 // The arithmetic operations on two evaluated operands, shared by the tree walk and the compiled
 // form: the language's arithmetic when both are numbers, else the value operation, which fails.
 // `node` is the operator node, where a zero divisor is reported.
-[[noreturn, gnu::noinline]] void zeroDivisor(AST* node, std::u16string_view message) {
-    throw KUVError(*node, std::u16string(message));
-}
 struct PlusOp {
     static Num apply(AST*, Num l, Num r) {
         if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::add(l, r);
@@ -479,7 +476,7 @@ struct MultiplyOp {
 struct DivideOp {
     static Num apply(AST* node, Num l, Num r) {
         if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
-            zeroDivisor(node, arithmetic::kDivisionByZero);
+            throw KUVError(*node, std::u16string(arithmetic::kDivisionByZero));
         if (isNumberClass(l.type) && isNumberClass(r.type)) return arithmetic::divide(l, r);
         return byValues(l, r, &Value::divide);
     }
@@ -487,7 +484,7 @@ struct DivideOp {
 struct IntegerDivideOp {
     static Num apply(AST* node, Num l, Num r) {
         if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
-            zeroDivisor(node, arithmetic::kDivisionByZero);
+            throw KUVError(*node, std::u16string(arithmetic::kDivisionByZero));
         if (l.type == KUVInteger::type() && isNumberClass(r.type)) return arithmetic::integerDivide(l, r);
         return byValues(l, r, &Value::integerDivide);
     }
@@ -495,7 +492,7 @@ struct IntegerDivideOp {
 struct ModOp {
     static Num apply(AST* node, Num l, Num r) {
         if (isNumberClass(r.type) && arithmetic::isZero(r.value)) [[unlikely]]
-            zeroDivisor(node, arithmetic::kModByZero);
+            throw KUVError(*node, std::u16string(arithmetic::kModByZero));
         if (l.type == KUVInteger::type() && isNumberClass(r.type)) return arithmetic::mod(l, r);
         return byValues(l, r, &Value::mod);
     }
