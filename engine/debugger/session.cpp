@@ -178,6 +178,9 @@ bool WorkerSession::intercept(AST* node, const Activation* activation, int depth
     RunOptions options;
     options.settings = RunSettings{message.decimalDigits};
     options.interceptArmed = &armed_;
+    // Without debugging, breakpoints or a trace at the start, nothing can arm the offers before the
+    // run waits for input: the page's messages (new breakpoints among them) are read only then.
+    options.disarmedUnlessReading = !message.debug && message.breakpoints.empty() && !message.trace;
     if (config_.conditions || trace_)
         options.conditions = &latch_;
     options.beforeRun = [this](int headerLine, SymbolScope& root) {

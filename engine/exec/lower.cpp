@@ -150,7 +150,22 @@ private:
         p_ = &proto;
         top_ = proto.variableCount;
         proto.registerCount = proto.variableCount;
+        forgetAssignments();
     }
+    // Only constants surely hold a value.
+    void forgetAssignments() {
+        assigned_.assign(p_->variableCount, false);
+        for (const auto& [slot, value] : p_->constantSlots)
+            if (value.type() != nullptr && !value.isArray()) assigned_[slot] = true;
+    }
+
+    // Which of the frame's variables surely hold a value at the code being lowered: assigned
+    // before it in its own block or an enclosing one. Only they skip the check that keeps an
+    // error in evaluation order. A procedure's write-back can take a value away again.
+    void assign(Operand slot, bool holds) {
+        if (slot < assigned_.size()) assigned_[slot] = holds;
+    }
+    bool surelyAssigned(Operand slot) const { return slot < assigned_.size() && assigned_[slot]; }
 
     void lowerMain(Prototype& proto) {
         begin(proto);
@@ -235,10 +250,12 @@ private:
 
     void block(const ASTList& statements) {
         const Operand mark = top_;
+        const std::vector<bool> before = assigned_;  // what a block assigns may not have happened after it
         for (AST* s : statements) {
             statement(s);
             top_ = mark;
         }
+        assigned_ = before;
     }
 
     void statement(AST* node) {
@@ -280,6 +297,7 @@ private:
             }
             if (auto slot = slotOf(symbol, variable->resolvedScope)) {
                 into(source, *slot);
+                assign(*slot, true);
                 return;
             }
             into(source, temp());
@@ -333,6 +351,7 @@ private:
         const Operand step = fixed(node->step);
         Site startSite{node->step};
         emit(Op::ForStart, *slot, start, step, 0, startSite);
+        assign(*slot, true);
         const size_t loop = here();
         offer(node, node->start.linePosition);
         Site testSite{counter};
@@ -434,6 +453,9 @@ private:
         p_->callees.push_back(&callee);
         emit(Op::CallProcedure, 0, static_cast<Operand>(p_->callees.size() - 1), base, static_cast<Operand>(n),
              Site{node});
+        // The program's variables are within reach of every procedure (and of the procedures it
+        // calls, whose write-backs can leave one without a value).
+        if (p_->declaration == program_) forgetAssignments();
         // Write-back, from the last parameter to the first: variables as they are, elements at
         // their indexes evaluated again.
         const size_t bound = std::min(n, callee.parameters.size());
@@ -443,7 +465,10 @@ private:
             if (auto* variable = arg->as<VariableAST>()) {
                 auto* vs = variable->resolvedSymbol ? variable->resolvedSymbol->as<VariableSymbol>() : nullptr;
                 if (!vs || vs->isConstant) continue;
-                if (auto slot = slotOf(vs, variable->resolvedScope)) emit(Op::Move, *slot, value);
+                if (auto slot = slotOf(vs, variable->resolvedScope)) {
+                    emit(Op::Move, *slot, value);
+                    assign(*slot, false);
+                }
             } else if (auto* element = arg->as<ArrayAccessAST>()) {
                 const Operand mark = top_;
                 if (auto site = elementSite(element))
@@ -498,9 +523,10 @@ private:
             AST* arg = node->args[i];
             const Operand value = base + static_cast<Operand>(i);
             if (auto* variable = arg->as<VariableAST>()) {
-                if (auto slot = slotOf(variable->resolvedSymbol, variable->resolvedScope))
+                if (auto slot = slotOf(variable->resolvedSymbol, variable->resolvedScope)) {
                     emit(Op::Move, *slot, value);
-                else
+                    assign(*slot, true);
+                } else
                     fail(messages::internal(u"Name " + variable->name + u" is not a variable"));
             } else {
                 auto* element = static_cast<ArrayAccessAST*>(arg);
@@ -554,7 +580,7 @@ private:
     Val secure(Val v, AST* next) {
         if (!v.variable || isLeaf(next)) return v;
         if (mayCall(next)) return loaded(v);
-        emit(Op::Check, 0, v.op, 0, 0, operandSite(v.variable, v.variable));
+        if (!surelyAssigned(v.op)) emit(Op::Check, 0, v.op, 0, 0, operandSite(v.variable, v.variable));
         return v;
     }
 
@@ -741,6 +767,7 @@ private:
     std::unordered_map<const KUVSymbol*, Prototype*> prototypes_;
     Prototype* p_ = nullptr;
     Operand top_ = 0;
+    std::vector<bool> assigned_;  // by slot of the running frame
 };
 
 }  // namespace

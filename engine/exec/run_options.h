@@ -52,6 +52,10 @@ struct RunOptions {
     // When given, offers are made only while it points at true: a debugger that cannot pause
     // (running without breakpoints) disarms it, and the offers then cost one test each.
     const bool* interceptArmed = nullptr;
+    // The offers stay disarmed for the whole run unless the program reads input (while it waits
+    // for input, new breakpoints may arrive): a program that reads nothing then runs without
+    // offers at all.
+    bool disarmedUnlessReading = false;
 
     // Where the machine leaves every evaluated condition (ΑΝ, ΑΛΛΙΩΣ_ΑΝ, each ΠΕΡΙΠΤΩΣΗ tested,
     // each test of ΓΙΑ, ΟΣΟ and ΜΕΧΡΙΣ_ΟΤΟΥ) whose line is known; null: nowhere.

@@ -82,6 +82,9 @@ Execution::Execution(std::u16string_view source, LanguageMode mode, RunOptions o
     else
         options.autoReadVariables.reset();
 
+    const bool readsInput = context_.contains(ASTKind::Read) ||
+                            (options.autoReadVariables && !options.autoReadVariables->empty());
+    if (options.disarmedUnlessReading && !readsInput) options.interceptor = nullptr;
     if (options.beforeRun) {
         const std::optional<int> header = findHeaderLine(text, mode);
         headerLine_ = header ? *header : program->start.linePosition;

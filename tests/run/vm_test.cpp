@@ -75,3 +75,38 @@ TEST(Machine, AReadWithoutAnAnswerIsAskedAgain) {
 
 }  // namespace
 }  // namespace kuv
+
+namespace kuv {
+namespace {
+
+// Operands are read where they stand, yet their errors keep the order of evaluation: a variable
+// without a value on the left is told before the right side fails, also where it was assigned
+// only in a branch that did not run.
+TEST(Machine, ErrorsInEvaluationOrder) {
+    struct Case {
+        const char* statements;  // from line 6; ψ holds 0, χ nothing
+        const char* error;
+    } cases[] = {
+        {"ψ <- χ + Α[ψ]", "6: Η μεταβλητή 'χ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
+        {"ΑΝ ψ = 1 ΤΟΤΕ\n  χ <- 1\nΤΕΛΟΣ_ΑΝ\nψ <- χ + Α[ψ]",
+         "9: Η μεταβλητή 'χ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
+        {"χ <- 1\nψ <- χ + Α[ψ]", "7: Ο δείκτης του πίνακα 'Α' πρέπει να είναι μεγαλύτερος ή ίσος του 1'"},
+        {"Α[ψ + 1] <- χ", "6: Η μεταβλητή 'χ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
+        {"Α[χ - 1] <- 2", "6: Η μεταβλητή 'χ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
+        {"Α[ψ - 1] <- 2", "6: Ο δείκτης του πίνακα 'Α' πρέπει να είναι μεγαλύτερος ή ίσος του 1'"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        try {
+            execute(utf8ToUtf16(std::string("ΠΡΟΓΡΑΜΜΑ Σειρά\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3]\nΑΡΧΗ\n  ψ <- 0\n") +
+                                c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
+                    LanguageMode::glossa, RunOptions{}, 1);
+        } catch (const KUVError& e) {
+            error = std::to_string(e.start.linePosition + 1) + ": " + utf16ToUtf8(e.message);
+        }
+        EXPECT_EQ(error, c.error) << c.statements;
+    }
+}
+
+}  // namespace
+}  // namespace kuv
