@@ -13,6 +13,9 @@
 // Usage: node bench/editor-typing.js [--keys N] [--lines N] [--runs N]
 // (KUV_SERVE: another kyrtavo-serve binary; KUV_CHROMIUM: another Chromium.)
 'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { startServer, launch, openPage } = require('../tests/browser/harness.js');
 
 const args = process.argv.slice(2);
@@ -49,9 +52,21 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
+/**
+ * Chooses a file in «Άνοιγμα αρχείου». The file is written to disk and handed over by its path,
+ * as a student's choice reaches the page: a file given as a buffer would be rebuilt by script
+ * inside the page first, and the garbage of that copy would be collected during the measured open.
+ */
 async function openFile(page, name, text) {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
-  await chooser.setFiles({ name, mimeType: 'text/plain', buffer: Buffer.from(text) });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kuv-bench-'));
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, text);
+  try {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+    await chooser.setFiles(file);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 /**
