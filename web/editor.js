@@ -442,16 +442,20 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       }
       numbers.append(fragment);
       // A built last block that gains lines gets their rows at once.
-      for (let i = shown.length; i < n; i++) {
-        const b = Math.floor(i / BLOCK_LINES);
+      const from = shown.length;
+      for (let b = Math.floor(from / BLOCK_LINES); b < blockCount; b++) {
+        const start = Math.max(from, b * BLOCK_LINES);
+        const end = Math.min(n, (b + 1) * BLOCK_LINES);
         const block = blocks[b];
         if (block.dataset.built) {
-          const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
-          block.insertAdjacentHTML('beforeend', rowHtml(i, counts[i], mark));
-          rows[i] = /** @type {HTMLElement} */ (block.lastElementChild);
-          marked[i] = mark;
+          for (let i = start; i < end; i++) {
+            const mark = interactive && /** @type {Set<number>} */ (breakpoints).has(i);
+            block.insertAdjacentHTML('beforeend', rowHtml(i, counts[i], mark));
+            rows[i] = /** @type {HTMLElement} */ (block.lastElementChild);
+            marked[i] = mark;
+          }
         }
-        shown[i] = counts[i];
+        for (let i = start; i < end; i++) shown[i] = counts[i];
         resized.add(b);
       }
     }
