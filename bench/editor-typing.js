@@ -52,21 +52,21 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
+/** Where the files to open are written; removed when the benchmark ends. */
+const FILES = fs.mkdtempSync(path.join(os.tmpdir(), 'kuv-bench-'));
+process.on('exit', () => fs.rmSync(FILES, { recursive: true, force: true }));
+
 /**
  * Chooses a file in «Άνοιγμα αρχείου». The file is written to disk and handed over by its path,
  * as a student's choice reaches the page: a file given as a buffer would be rebuilt by script
- * inside the page first, and the garbage of that copy would be collected during the measured open.
+ * inside the page first, and the garbage of that copy would be collected during the measured
+ * open. The browser reads the file only when the page asks for its bytes, so it stays on disk.
  */
 async function openFile(page, name, text) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kuv-bench-'));
-  const file = path.join(dir, name);
+  const file = path.join(FILES, name);
   fs.writeFileSync(file, text);
-  try {
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
-    await chooser.setFiles(file);
-  } finally {
-    fs.rmSync(dir, { recursive: true, force: true });
-  }
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open')]);
+  await chooser.setFiles(file);
 }
 
 /**
@@ -153,7 +153,7 @@ async function opening(browser, url, text) {
   const page = await openPage(browser, url);
   const lines = text.split('\n').length;
   await page.evaluate((expected) => {
-    /** @type {any} */ (window).kuvOpened = new Promise((resolve) => {
+    /** @type {any} */ (window).kuvOpened = new Promise((resolve, reject) => {
       document.getElementById('file').addEventListener('change', () => {
         const start = performance.now();
         const check = () => {
@@ -183,6 +183,9 @@ async function opening(browser, url, text) {
           if (numbered && Math.abs(numbersHeight - textHeight) < 1 && built && layer.scrollHeight === code.scrollHeight && layer.querySelector('.syn-keyword')) {
             void document.body.offsetHeight;
             resolve(performance.now() - start);
+          } else if (performance.now() - start > 20000) {
+            reject(new Error(`not coloured and numbered after 20 s: ${JSON.stringify({ numbered, built, numbersHeight, textHeight,
+              layer: layer.scrollHeight, code: code.scrollHeight, keyword: !!layer.querySelector('.syn-keyword') })}`));
           } else {
             requestAnimationFrame(check);
           }
