@@ -68,12 +68,9 @@
   }
 
   function fail(reason) {
-    // A failure outside the engine's own checks, such as a recursion that the browser's stack
-    // cannot hold: the run ends with an error like any other.
-    var text = reason && reason.name === 'RangeError'
-      ? 'Πάρα πολλές κλήσεις υποπρογραμμάτων η μία μέσα στην άλλη (ατέρμονη αναδρομή;)'
-      : 'Program error: ' + (reason && reason.message ? reason.message : String(reason));
-    post({ type: 'error', message: text });
+    // A failure outside the engine's own checks (the module aborting, memory that cannot grow):
+    // the run ends with an error like any other.
+    post({ type: 'error', message: 'Program error: ' + (reason && reason.message ? reason.message : String(reason)) });
   }
 
   // Hands one encoded message to the engine, which returns when the run has gone as far as it can.

@@ -87,8 +87,7 @@ void WorkerSession::deliver(const IncomingMessage& message) {
     handle(message);  // breakpoints change; input with nothing pending is ignored
 }
 
-// Not inlined (nor start, advance, fail): the WebAssembly build lets only named functions catch.
-[[gnu::noinline]] void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+void WorkerSession::run(const RunMessage& message, std::optional<uint64_t> randomSeed) {
     start(message, randomSeed);
     while (!finished()) {
         IncomingMessage next;
@@ -156,7 +155,7 @@ bool WorkerSession::intercept(AST* node, const Activation* activation, int depth
     return pauseIfDue(activation ? activation->scope : programScope_, activation, depth, l);
 }
 
-[[gnu::noinline]] void WorkerSession::start(const RunMessage& message, std::optional<uint64_t> randomSeed) {
+void WorkerSession::start(const RunMessage& message, std::optional<uint64_t> randomSeed) {
     debugMode_ = message.debug ? u"into" : u"run";
     stepOverDepth_ = -1;
     breakpoints_ = std::set<int>(message.breakpoints.begin(), message.breakpoints.end());
@@ -238,7 +237,7 @@ bool WorkerSession::intercept(AST* node, const Activation* activation, int depth
     advance();
 }
 
-[[gnu::noinline]] void WorkerSession::advance() {
+void WorkerSession::advance() {
     state_ = State::Running;
     RunStatus status;
     try {
@@ -266,7 +265,7 @@ void WorkerSession::finish() {
     }
 }
 
-[[gnu::noinline]] void WorkerSession::fail(std::exception_ptr error) {
+void WorkerSession::fail(std::exception_ptr error) {
     finish();
     try {
         std::rethrow_exception(error);

@@ -273,8 +273,7 @@ Folded SimplifyConstants::visitLessEquals(LessEqualsAST* node) { return comparis
 Folded SimplifyConstants::visitAnd(AndAST* node) { return logical(node); }
 Folded SimplifyConstants::visitOr(OrAST* node) { return logical(node); }
 
-// Not inlined: the WebAssembly build lets only named functions catch exceptions, and this is one.
-[[gnu::noinline]] Folded SimplifyConstants::visitFunctionCall(FunctionCallAST* node) {
+Folded SimplifyConstants::visitFunctionCall(FunctionCallAST* node) {
     // Arguments first, so errors inside them come first.
     std::vector<Folded> args;
     args.reserve(node->args.size());

@@ -73,6 +73,31 @@ TEST(Machine, AReadWithoutAnAnswerIsAskedAgain) {
     EXPECT_EQ(out, "43 45");
 }
 
+// The loop returns to resume() between slices of jumps back and calls; a host never sees it: a
+// run of many slices (a long loop, then many calls) comes back only when it waits, and goes on
+// exactly where it was.
+TEST(Machine, SlicesAreInvisibleToTheHost) {
+    std::string out;
+    int reads = 0;
+    RunOptions options;
+    options.read = [&](AST*) -> std::optional<std::u16string> {
+        if (reads++ == 0) return std::nullopt;
+        return u"7";
+    };
+    options.writeLayout = [&](const std::u16string& text, bool) { out += utf16ToUtf8(text) + "|"; };
+    Execution run(u"ΠΡΟΓΡΑΜΜΑ Φέτες\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: ι, σ, κ\nΑΡΧΗ\n  σ <- 0\n"
+                  u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 300000\n    σ <- σ + ι MOD 7\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+                  u"  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ 100000\n    σ <- σ + Δ(ι)\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+                  u"  ΓΡΑΨΕ σ\n  ΔΙΑΒΑΣΕ κ\n  ΓΡΑΨΕ σ + κ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+                  u"ΣΥΝΑΡΤΗΣΗ Δ(ν): ΑΚΕΡΑΙΑ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: ν\nΑΡΧΗ\n  Δ <- ν MOD 2\nΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n",
+                  LanguageMode::glossa, std::move(options), 1);
+    // Σ (ι MOD 7) over 1…300000 is 899998; Σ (ι MOD 2) over 1…100000 is 50000.
+    EXPECT_EQ(run.resume(), RunStatus::NeedsInput);
+    EXPECT_EQ(out, "949998|");
+    EXPECT_EQ(run.resume(), RunStatus::Done);
+    EXPECT_EQ(out, "949998|950005|");
+}
+
 }  // namespace
 }  // namespace kuv
 
