@@ -40,7 +40,7 @@ namespace arithmetic {
 inline constexpr std::u16string_view kDivisionByZero = u"Δεν μπορώ να διαιρέσω με το μηδέν";
 inline constexpr std::u16string_view kModByZero = u"Δεν μπορώ να κάνω mod με το μηδέν";
 
-KUV_ARITHMETIC_INLINE bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+KUV_ARITHMETIC_INLINE bool isNumberClass(const KUVType* t) { return isNumberType(t); }
 
 // 0 and −0 both count; so do integer and real zeros.
 KUV_ARITHMETIC_INLINE bool isZero(double divisor) { return divisor == 0; }

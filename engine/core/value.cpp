@@ -16,8 +16,7 @@
 namespace kuv {
 
 namespace detail {
-const KUVType integerType(TypeKind::Integer);
-const KUVType realType(TypeKind::Real);
+const KUVType numberTypes[2] = {KUVType(TypeKind::Integer), KUVType(TypeKind::Real)};
 const KUVType stringType(TypeKind::String);
 const KUVType booleanType(TypeKind::Boolean);
 const KUVType voidType(TypeKind::Void);
@@ -27,8 +26,8 @@ void throwNotFinite() { throw KUVError(u"Μη πεπερασμένο αριθμ�
 }  // namespace detail
 
 namespace {
-const KUVType& kIntegerType = detail::integerType;
-const KUVType& kRealType = detail::realType;
+const KUVType& kIntegerType = detail::numberTypes[0];
+const KUVType& kRealType = detail::numberTypes[1];
 const KUVType& kStringType = detail::stringType;
 const KUVType& kBooleanType = detail::booleanType;
 

@@ -45,12 +45,13 @@ public:
     template <class U>
     Ref(const Ref<U>& o) : p_(o.get()) { retain(); }
     ~Ref() { release(); }
+    // Numbers hold no object: their copies must not leave the loop for this.
     Ref& operator=(const Ref& o) {
-        if (p_ != o.p_) { o.retain(); release(); p_ = o.p_; }
+        if (p_ != o.p_) [[unlikely]] assign(o.p_);
         return *this;
     }
     Ref& operator=(Ref&& o) noexcept {
-        if (this != &o) { release(); p_ = o.p_; o.p_ = nullptr; }
+        if (p_ || o.p_) [[unlikely]] move(o);
         return *this;
     }
     T* get() const { return p_; }
@@ -64,6 +65,18 @@ private:
     // stay small enough to inline everywhere.
     void release() { if (p_ && --p_->refCount == 0) destroy(p_); p_ = nullptr; }
     [[gnu::noinline]] static void destroy(T* p) { delete p; }
+    [[gnu::noinline]] void move(Ref& o) noexcept {
+        if (this == &o) return;
+        T* p = o.p_;
+        o.p_ = nullptr;
+        release();
+        p_ = p;
+    }
+    [[gnu::noinline]] void assign(T* p) {
+        if (p) ++p->refCount;
+        release();
+        p_ = p;
+    }
     T* p_ = nullptr;
 };
 
@@ -98,15 +111,17 @@ public:
 // KUVInteger"; `KUVInteger::make(3)` makes a value of it. The descriptors and the makers are
 // inline: every arithmetic step of a running program makes a number and tests a class.
 namespace detail {
-extern const KUVType integerType, realType, stringType, booleanType, voidType, functionType, procedureType;
+// The two number classes side by side (integer, real), so that "is a number" is one compare.
+extern const KUVType numberTypes[2];
+extern const KUVType stringType, booleanType, voidType, functionType, procedureType;
 [[noreturn]] void throwNotFinite();
 }  // namespace detail
 struct KUVInteger {
-    static const KUVType* type() { return &detail::integerType; }
+    static const KUVType* type() { return &detail::numberTypes[0]; }
     static Value make(double v);
 };
 struct KUVReal {
-    static const KUVType* type() { return &detail::realType; }
+    static const KUVType* type() { return &detail::numberTypes[1]; }
     static Value make(double v);  // raises "Μη πεπερασμένο αριθμητικό αποτέλεσμα." unless finite
 };
 struct KUVString {
@@ -128,6 +143,11 @@ struct KUVProcedure {
     static const KUVType* type() { return &detail::procedureType; }
 };
 
+// Whether t is KUVInteger or KUVReal, in one compare.
+inline bool isNumberType(const KUVType* t) {
+    return reinterpret_cast<uintptr_t>(t) - reinterpret_cast<uintptr_t>(detail::numberTypes) <= sizeof(KUVType);
+}
+
 // Heap parts.
 struct StringObject final : RefCounted {
     std::u16string text;
@@ -145,7 +165,7 @@ public:
     bool isNone() const { return type_ == nullptr; }
     TypeKind kind() const { return type_->kind; }
     bool isArray() const { return type_ && type_->kind == TypeKind::Array; }
-    bool isNumber() const { return type_ && (type_->kind == TypeKind::Integer || type_->kind == TypeKind::Real); }
+    bool isNumber() const { return isNumberType(type_); }
 
     double number() const { return number_; }  // KUVInteger, KUVReal
     bool boolean() const { return boolean_; }   // KUVBoolean
@@ -204,10 +224,10 @@ private:
 // Values are copied around constantly (operands, scope slots, cells): keep them three words.
 static_assert(sizeof(Value) == 24, "Value must stay a small value type");
 
-inline Value KUVInteger::make(double v) { return Value(&detail::integerType, v); }
+inline Value KUVInteger::make(double v) { return Value(KUVInteger::type(), v); }
 inline Value KUVReal::make(double v) {
     if (!std::isfinite(v)) [[unlikely]] detail::throwNotFinite();
-    return Value(&detail::realType, v);
+    return Value(KUVReal::type(), v);
 }
 inline Value KUVBoolean::make(bool v) { return Value(&detail::booleanType, v); }
 inline Value KUVVoid::make() { return Value(&detail::voidType, 0.0); }
@@ -245,6 +265,24 @@ public:
             return;
         }
         changeValueSlow(keys, std::move(value));
+    }
+    // The cell at whole indexes 1 … (one per dimension) when the array has exactly that many
+    // dimensions, the cell lies in the block and it holds a value; null otherwise. The machine's
+    // quick path for elements of one and two indexes: storing over a cell that holds a value
+    // changes no count.
+    Value* heldCell(int64_t i) {
+        if (blockShape_.size() != 1) return nullptr;
+        const uint64_t k = static_cast<uint64_t>(i) - 1;
+        if (k >= blockShape_[0].extent) return nullptr;
+        Value& cell = block_[k];
+        return cell.isNone() ? nullptr : &cell;
+    }
+    Value* heldCell(int64_t i, int64_t j) {
+        if (blockShape_.size() != 2) return nullptr;
+        const uint64_t k = static_cast<uint64_t>(i) - 1, l = static_cast<uint64_t>(j) - 1;
+        if (k >= blockShape_[0].extent || l >= blockShape_[1].extent) return nullptr;
+        Value& cell = block_[k * static_cast<uint64_t>(blockShape_[0].stride) + l];
+        return cell.isNone() ? nullptr : &cell;
     }
     // Every written cell in ascending order (first index, then second, …).
     void forEachCell(const std::function<void(std::span<const int64_t> keys, const Value& v)>& f) const;

@@ -13,7 +13,9 @@
 // test costs a compare. Lowering orders reads so that the errors come in evaluation order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,9 +89,16 @@ enum class Op : uint8_t {
     SetElement,
     SetElementRead,       // ΔΙΑΒΑΣΕ: out-of-bounds indexes get the read message
     SetElementWriteBack,  // a procedure's write-back: the ordinal message
-    // Calls: arguments in registers c … c+d−1.
+    // GetElement and SetElement of one or two indexes, with a quick path for whole integer
+    // indexes within bounds and a cell that holds a value (anything else: the general path).
+    GetElement1,
+    GetElement2,
+    SetElement1,
+    SetElement2,
+    // Calls: arguments in registers c …, of which the first d (no more than the callee has
+    // parameters) are bound.
     CallFunction,   // a ← callees[b](…)
-    CallBuiltin,    // a ← builtins[b](…)
+    CallBuiltin,    // a ← builtins[b](the d arguments)
     CallProcedure,  // callees[b](…); after it, registers c … hold the parameters to write back
     Bind,           // the parameters ← the caller's arguments (procedures: arrays copied)
     SetResult,      // the function's result ← b
@@ -100,6 +109,30 @@ enum class Op : uint8_t {
     Fail,       // raises failures[a]
     Halt,
 };
+
+// Every instruction in the order of the enumeration (the machine's dispatch table lists them
+// so); the check below keeps the two in step.
+#define KUV_OPS(X) \
+    X(Move) X(Load) X(Check) X(Add) X(Subtract) X(Multiply) X(Divide) X(Quotient) X(Remainder) \
+    X(Power) X(QuotientBy) X(RemainderBy) X(Negate) X(Identity) X(Equal) X(NotEqual) X(Less) \
+    X(Greater) X(LessEqual) X(GreaterEqual) X(And) X(Or) X(Not) X(JumpUnlessEqual) \
+    X(JumpUnlessNotEqual) X(JumpUnlessLess) X(JumpUnlessGreater) X(JumpUnlessLessEqual) \
+    X(JumpUnlessGreaterEqual) X(JumpUnlessTrue) X(JumpUnlessEnds) X(Jump) X(Offer) X(ForStart) \
+    X(ForTest) X(ForStep) X(ForLoop) X(GetElement) X(GetElementUnchecked) X(SetElement) \
+    X(SetElementRead) X(SetElementWriteBack) X(GetElement1) X(GetElement2) X(SetElement1) \
+    X(SetElement2) X(CallFunction) X(CallBuiltin) X(CallProcedure) X(Bind) X(SetResult) \
+    X(Return) X(Write) X(Read) X(ReadEnter) X(Fail) X(Halt)
+namespace detail {
+constexpr bool opsInOrder() {
+#define KUV_OP_VALUE(name) Op::name,
+    constexpr Op listed[] = {KUV_OPS(KUV_OP_VALUE)};
+#undef KUV_OP_VALUE
+    for (size_t i = 0; i < std::size(listed); ++i)
+        if (static_cast<size_t>(listed[i]) != i) return false;
+    return std::size(listed) == static_cast<size_t>(Op::Halt) + 1;
+}
+static_assert(opsInOrder(), "KUV_OPS must list every instruction in the order of Op");
+}  // namespace detail
 
 struct Instruction {
     Op op;
@@ -143,6 +176,10 @@ struct ElementSite {
         Offset offset;
         double size = 0;
         AST* variable = nullptr;
+        // The quick path: the offset's literal with its sign (0 without one), and the largest
+        // index it takes (the declared size, at most 2^53).
+        double shift = 0;
+        double limit = 0;
     } near[2];
 };
 

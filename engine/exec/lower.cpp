@@ -310,7 +310,7 @@ private:
             if (v.variable && !indexesArePlain(element)) v = loaded(v);
             const auto site = elementSite(element);
             if (!site) return;
-            emit(Op::SetElement, v.op, *site, 0, 0, operandSite(element, v.variable));
+            emit(quick(*site, Op::SetElement), v.op, *site, 0, 0, operandSite(element, v.variable));
             return;
         }
         into(source, temp());
@@ -451,14 +451,14 @@ private:
             top_ = t + 1;
         }
         p_->callees.push_back(&callee);
-        emit(Op::CallProcedure, 0, static_cast<Operand>(p_->callees.size() - 1), base, static_cast<Operand>(n),
+        const size_t bound = std::min(n, callee.parameters.size());
+        emit(Op::CallProcedure, 0, static_cast<Operand>(p_->callees.size() - 1), base, static_cast<Operand>(bound),
              Site{node});
         // The program's variables are within reach of every procedure (and of the procedures it
         // calls, whose write-backs can leave one without a value).
         if (p_->declaration == program_) forgetAssignments();
         // Write-back, from the last parameter to the first: variables as they are, elements at
         // their indexes evaluated again.
-        const size_t bound = std::min(n, callee.parameters.size());
         for (size_t k = bound; k-- > 0;) {
             AST* arg = node->args[k];
             const Operand value = base + static_cast<Operand>(k);
@@ -613,7 +613,7 @@ private:
             }
             case ASTKind::ArrayAccess: {
                 auto* element = static_cast<ArrayAccessAST*>(node);
-                if (auto site = elementSite(element)) emit(Op::GetElement, dst, *site, 0, 0, Site{element});
+                if (auto site = elementSite(element)) emit(quick(*site, Op::GetElement), dst, *site, 0, 0, Site{element});
                 break;
             }
             case ASTKind::FunctionCall: functionCall(static_cast<FunctionCallAST*>(node), dst); break;
@@ -672,7 +672,8 @@ private:
         auto found = node->resolvedSymbol ? prototypes_.find(node->resolvedSymbol) : prototypes_.end();
         if (found != prototypes_.end() && found->second->function) {
             p_->callees.push_back(found->second);
-            emit(Op::CallFunction, dst, static_cast<Operand>(p_->callees.size() - 1), base, n, Site{node});
+            const auto bound = std::min(n, static_cast<Operand>(found->second->parameters.size()));
+            emit(Op::CallFunction, dst, static_cast<Operand>(p_->callees.size() - 1), base, bound, Site{node});
             return;
         }
         const Value f = root_.resolveValueThisScopeOnly(node->name);
@@ -725,10 +726,26 @@ private:
             site.indexes.push_back(indexes[i].op);
             site.indexNodes.push_back(node->accessors[i]);
             site.indexVariables.push_back(indexes[i].variable);
-            if (i < 2) site.near[i] = {indexes[i].op, site.offsets[i], site.sizes[i], indexes[i].variable};
+            if (i < 2) {
+                ElementSite::Near& near = site.near[i];
+                near = {indexes[i].op, site.offsets[i], site.sizes[i], indexes[i].variable};
+                if (site.offsets[i].constant != kNoOperand) {
+                    const double literal = p_->constants[site.offsets[i].constant - kConstantTag].number();
+                    near.shift = site.offsets[i].subtract ? -literal : literal;
+                }
+                near.limit = std::min(site.sizes[i], 9007199254740992.0);
+            }
         }
         p_->elements.push_back(std::move(site));
         return static_cast<Operand>(p_->elements.size() - 1);
+    }
+
+    // GetElement or SetElement, or its form with the quick path for one or two indexes.
+    Op quick(Operand site, Op general) {
+        const size_t n = p_->elements[site].indexes.size();
+        if (n == 1) return general == Op::GetElement ? Op::GetElement1 : Op::SetElement1;
+        if (n == 2) return general == Op::GetElement ? Op::GetElement2 : Op::SetElement2;
+        return general;
     }
 
     // Κ + 1, Κ - 1: the variable in place and the literal as the offset.

@@ -17,7 +17,7 @@ namespace {
 const bool kArmed = true;
 const bool kDisarmed = false;
 
-inline bool isNumberClass(const KUVType* t) { return t == KUVInteger::type() || t == KUVReal::type(); }
+inline bool isNumberClass(const KUVType* t) { return isNumberType(t); }
 inline bool isTrue(const Value& v) { return v.type() == KUVBoolean::type() && v.boolean(); }
 inline Number number(const Value& v) { return {v.number(), v.type()}; }
 inline void store(Value& place, Number n) { place.setNumber(n.type, n.value); }
@@ -154,6 +154,30 @@ private:
     return array.array();
 }
 
+// The quick path of an element of one or two indexes (GetElement1 …): every index of class
+// KUVInteger and, once shifted, a whole number within its declared size, and the cell in the
+// array's block holding a value. Null leaves the instruction to the general path, which reads
+// everything again and reports what is wrong; where both find a cell it is the same one.
+template <size_t N>
+[[gnu::always_inline]] inline Value* quickCell(const ElementSite& e, Registers r) {
+    const Value& array = r[e.array];
+    if (!array.isArray()) [[unlikely]] return nullptr;
+    int64_t keys[N];
+    for (size_t i = 0; i < N; ++i) {
+        const ElementSite::Near& near = e.near[i];
+        const Value& v = r[near.index];
+        if (v.type() != KUVInteger::type()) [[unlikely]] return nullptr;
+        const double x = v.number() + near.shift;  // as the general path's v + c, or v − c
+        if (!(x >= 1 && x <= near.limit)) [[unlikely]] return nullptr;
+        keys[i] = static_cast<int64_t>(x);
+        if (static_cast<double>(keys[i]) != x) [[unlikely]] return nullptr;
+    }
+    if constexpr (N == 1)
+        return array.array().heldCell(keys[0]);
+    else
+        return array.array().heldCell(keys[0], keys[1]);
+}
+
 }  // namespace
 
 VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
@@ -166,16 +190,22 @@ VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
 VM::~VM() = default;
 
 VM::Frame& VM::push(const Prototype& proto, const AST* call) {
-    if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
+    if (depth_ == frames_.size()) [[unlikely]] frames_.push_back(std::make_unique<Frame>());
     Frame& f = *frames_[depth_];
     f.proto = &proto;
-    if (f.registers.size() < proto.registerCount) f.registers.resize(proto.registerCount);
-    for (const auto& [slot, value] : proto.constantSlots) f.registers[slot] = value;
-    for (const auto& [slot, type] : proto.arraySlots) f.registers[slot] = createDefaultValue(type);
+    if (f.capacity < proto.registerCount) [[unlikely]] {
+        // A frame not in use holds no values: nothing to keep.
+        f.registers = std::make_unique<Value[]>(proto.registerCount);
+        f.capacity = proto.registerCount;
+    }
+    Value* registers = f.registers.get();
+    for (const auto& [slot, value] : proto.constantSlots) registers[slot] = value;
+    for (const auto& [slot, type] : proto.arraySlots) registers[slot] = createDefaultValue(type);
+    f.caller = depth_ ? frames_[depth_ - 1].get() : nullptr;
     f.activation.scope = proto.scope;
     f.activation.declaration = proto.declaration;
-    f.activation.slots = {f.registers.data(), proto.variableCount};
-    f.activation.caller = depth_ ? &frames_[depth_ - 1]->activation : nullptr;
+    f.activation.slots = {registers, proto.variableCount};
+    f.activation.caller = f.caller ? &f.caller->activation : nullptr;
     f.activation.call = call;
     f.activation.serial = activations_++;
     f.pc = 0;
@@ -186,7 +216,7 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
 
 void VM::pop() {
     Frame& f = *frames_[--depth_];
-    Value* registers = f.registers.data();
+    Value* registers = f.registers.get();
     for (uint32_t i = 0; i < f.proto->registerCount; ++i) registers[i].reset();
     f.activation.returnValue.reset();
     f.activation.slots = {};
@@ -227,7 +257,7 @@ RunStatus VM::runSlices() {
         P = F->proto;                           \
         code = P->code.data();                  \
         ip = code + F->pc;                      \
-        R = F->registers.data();                \
+        R = F->registers.get();                 \
         K = P->constants.data();                \
     } while (0)
 
@@ -244,6 +274,21 @@ RunStatus VM::runSlices() {
         ip = to;                                                        \
     } while (0)
 
+// Dispatch. Where the compiler has labels as values (GCC and Clang, natively), every handler
+// ends in its own jump to the next one, so the processor predicts each handler's successor
+// separately; elsewhere (WebAssembly has no indirect jumps) the loop's switch dispatches.
+#if defined(__GNUC__) && !defined(__wasm__)
+#define KUV_THREADED 1
+#define KUV_CASE(name) \
+    case Op::name:     \
+    op_##name
+#define KUV_NEXT goto* dispatch[static_cast<uint8_t>(ip->op)]
+#else
+#define KUV_THREADED 0
+#define KUV_CASE(name) case Op::name
+#define KUV_NEXT break
+#endif
+
 RunStatus VM::run() {
     uint32_t slice = kSlice;
     Frame* F;
@@ -252,9 +297,17 @@ RunStatus VM::run() {
     const Instruction* ip;
     Value* R;
     const Value* K;
-    Value* G = frames_[0]->registers.data();
+    Value* G = frames_[0]->registers.get();
     KUV_ENTER_FRAME();
     ConditionLatch* const latch = options_.conditions;
+#if KUV_THREADED
+    static const void* const dispatch[] = {
+#define KUV_LABEL(name) &&op_##name,
+        KUV_OPS(KUV_LABEL)
+#undef KUV_LABEL
+    };
+    static_assert(sizeof dispatch / sizeof *dispatch == static_cast<size_t>(Op::Halt) + 1);
+#endif
 
     // The tests: report the condition where it has a line, then branch.
     auto report = [&](bool holds) {
@@ -271,60 +324,84 @@ RunStatus VM::run() {
     };
 
 // A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
+// Two numbers take the quick path (a number is never "no value"); anything else is checked in
+// order: the left operand's value, the right's, the divisor, then the left value's operation.
 #define KUV_ARITHMETIC(Name, function, method, zeroDivisor)                                     \
-    case Op::Name: {                                                                            \
+    KUV_CASE(Name): {                                                                           \
         const Value& l = KUV_VALUE(ip->b);                                                      \
         const Value& r = KUV_VALUE(ip->c);                                                      \
-        KUV_CHECK(l, 0);                                                                        \
-        KUV_CHECK(r, 1);                                                                        \
-        if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0) [[unlikely]]             \
-            throw messages::at(*KUV_SITE.node, zeroDivisor);                                    \
-        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]]                      \
+        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                    \
+            if (!(zeroDivisor).empty() && r.number() == 0) [[unlikely]]                         \
+                throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
             store(KUV_PLACE(ip->a), arithmetic::function(number(l), number(r)));                \
-        else                                                                                    \
+        } else {                                                                                \
+            KUV_CHECK(l, 0);                                                                    \
+            KUV_CHECK(r, 1);                                                                    \
+            if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0)                      \
+                throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
             KUV_PLACE(ip->a) = l.method(r);                                                     \
+        }                                                                                       \
         ++ip;                                                                                   \
-        break;                                                                                  \
+        KUV_NEXT;                                                                               \
     }
-// `holds` ← b (relation) c: numbers as doubles, anything else by the left value's operation.
+// a ← b DIV or MOD a whole literal (divisors[c]).
+#define KUV_BY_LITERAL(Name, compute, method)                                                   \
+    KUV_CASE(Name): {                                                                           \
+        const Value& l = KUV_VALUE(ip->b);                                                      \
+        const ConstantDivisor& by = P->divisors[ip->c];                                         \
+        if (isNumberClass(l.type())) [[likely]] {                                               \
+            KUV_PLACE(ip->a).setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by)); \
+        } else {                                                                                \
+            KUV_CHECK(l, 0);                                                                    \
+            KUV_PLACE(ip->a) = l.method(KUVInteger::make(static_cast<double>(by.divisor())));   \
+        }                                                                                       \
+        ++ip;                                                                                   \
+        KUV_NEXT;                                                                               \
+    }
+// `holds` ← b (relation) c: numbers as doubles, anything else (once both are checked to hold a
+// value) by the left value's operation.
 #define KUV_COMPARE(relation, method)                                                           \
     const Value& l = KUV_VALUE(ip->b);                                                          \
     const Value& r = KUV_VALUE(ip->c);                                                          \
-    KUV_CHECK(l, 0);                                                                            \
-    KUV_CHECK(r, 1);                                                                            \
-    const bool holds =                                                                          \
-        isNumberClass(l.type()) && isNumberClass(r.type()) ? l.number() relation r.number() : l.method(r);
+    bool holds;                                                                                 \
+    if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                        \
+        holds = l.number() relation r.number();                                                 \
+    } else {                                                                                    \
+        KUV_CHECK(l, 0);                                                                        \
+        KUV_CHECK(r, 1);                                                                        \
+        holds = l.method(r);                                                                    \
+    }
 #define KUV_COMPARISON(Name, Branch, relation, method)                                          \
-    case Op::Name: {                                                                            \
+    KUV_CASE(Name): {                                                                            \
         KUV_COMPARE(relation, method)                                                           \
         KUV_PLACE(ip->a) = KUVBoolean::make(holds);                                             \
         ++ip;                                                                                   \
-        break;                                                                                  \
+        KUV_NEXT;                                                                                  \
     }                                                                                           \
-    case Op::Branch: {                                                                          \
+    KUV_CASE(Branch): {                                                                          \
         KUV_COMPARE(relation, method)                                                           \
         report(holds);                                                                          \
         KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);                      \
-        break;                                                                                  \
+        KUV_NEXT;                                                                                  \
     }
 
     for (;;) {
         switch (ip->op) {
-            case Op::Move:
+            KUV_CASE(Move):
                 KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
                 ++ip;
-                break;
-            case Op::Load: {
+                KUV_NEXT;
+            KUV_CASE(Load): {
                 const Value& v = KUV_VALUE(ip->b);
                 KUV_CHECK(v, 0);
                 KUV_PLACE(ip->a) = v;
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::Check:
+            KUV_CASE(Check):
                 KUV_CHECK(KUV_VALUE(ip->b), 0);
                 ++ip;
-                break;
+                KUV_NEXT;
             KUV_ARITHMETIC(Add, add, add, std::u16string_view())
             KUV_ARITHMETIC(Subtract, subtract, subtract, std::u16string_view())
             KUV_ARITHMETIC(Multiply, multiply, multiply, std::u16string_view())
@@ -332,25 +409,10 @@ RunStatus VM::run() {
             KUV_ARITHMETIC(Divide, divide, divide, messages::kDivisionByZero)
             KUV_ARITHMETIC(Quotient, integerDivide, integerDivide, messages::kDivisionByZero)
             KUV_ARITHMETIC(Remainder, mod, mod, messages::kModByZero)
-            case Op::QuotientBy:
-            case Op::RemainderBy: {
-                const Value& l = KUV_VALUE(ip->b);
-                KUV_CHECK(l, 0);
-                const ConstantDivisor& by = P->divisors[ip->c];
-                const bool remainder = ip->op == Op::RemainderBy;
-                if (isNumberClass(l.type())) [[likely]] {
-                    const double result =
-                        remainder ? arithmetic::remainder(l.number(), by) : arithmetic::quotient(l.number(), by);
-                    KUV_PLACE(ip->a).setNumber(KUVInteger::type(), result);
-                } else {
-                    const Value divisor = KUVInteger::make(static_cast<double>(by.divisor()));
-                    KUV_PLACE(ip->a) = remainder ? l.mod(divisor) : l.integerDivide(divisor);
-                }
-                ++ip;
-                break;
-            }
-            case Op::Negate:
-            case Op::Identity: {
+            KUV_BY_LITERAL(QuotientBy, quotient, integerDivide)
+            KUV_BY_LITERAL(RemainderBy, remainder, mod)
+            KUV_CASE(Negate):
+            KUV_CASE(Identity): {
                 const Value& v = KUV_VALUE(ip->b);
                 KUV_CHECK(v, 0);
                 const bool minus = ip->op == Op::Negate;
@@ -359,7 +421,7 @@ RunStatus VM::run() {
                 else
                     KUV_PLACE(ip->a) = minus ? v.unaryMinus() : v.unaryPlus();
                 ++ip;
-                break;
+                KUV_NEXT;
             }
             KUV_COMPARISON(Equal, JumpUnlessEqual, ==, equals)
             KUV_COMPARISON(NotEqual, JumpUnlessNotEqual, !=, notEquals)
@@ -367,8 +429,8 @@ RunStatus VM::run() {
             KUV_COMPARISON(Greater, JumpUnlessGreater, >, greaterThan)
             KUV_COMPARISON(LessEqual, JumpUnlessLessEqual, <=, lessEqualsThan)
             KUV_COMPARISON(GreaterEqual, JumpUnlessGreaterEqual, >=, greaterEqualsThan)
-            case Op::And:
-            case Op::Or: {
+            KUV_CASE(And):
+            KUV_CASE(Or): {
                 const Value& l = KUV_VALUE(ip->b);
                 const Value& r = KUV_VALUE(ip->c);
                 KUV_CHECK(l, 0);
@@ -376,29 +438,29 @@ RunStatus VM::run() {
                 const bool holds = ip->op == Op::And ? isTrue(l) && isTrue(r) : isTrue(l) || isTrue(r);
                 KUV_PLACE(ip->a) = KUVBoolean::make(holds);
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::Not: {
+            KUV_CASE(Not): {
                 const Value& v = KUV_VALUE(ip->b);
                 KUV_CHECK(v, 0);
                 KUV_PLACE(ip->a) = KUVBoolean::make(!isTrue(v));
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::JumpUnlessTrue:
-            case Op::JumpUnlessEnds: {
+            KUV_CASE(JumpUnlessTrue):
+            KUV_CASE(JumpUnlessEnds): {
                 const Value& v = KUV_VALUE(ip->b);
                 KUV_CHECK(v, 0);
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
                 report(holds);
                 KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);
-                break;
+                KUV_NEXT;
             }
-            case Op::Jump:
+            KUV_CASE(Jump):
                 KUV_GO(code + ip->a);
-                break;
-            case Op::Offer:
+                KUV_NEXT;
+            KUV_CASE(Offer):
                 if (*armed_) [[unlikely]] {
                     const OfferPoint& o = P->offers[ip->a];
                     F->pc = static_cast<size_t>(ip - code) + 1;
@@ -406,25 +468,25 @@ RunStatus VM::run() {
                         return RunStatus::Paused;
                 }
                 ++ip;
-                break;
+                KUV_NEXT;
 
-            case Op::ForStart: {
+            KUV_CASE(ForStart): {
                 const Value& step = KUV_VALUE(ip->c);
                 KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
                 if (step.isNumber() && step.number() == 0) throw messages::at(*KUV_SITE.node, messages::kZeroStep);
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::ForTest: {
+            KUV_CASE(ForTest): {
                 const Value& counter = KUV_PLACE(ip->a);
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
                 const bool holds = forTest(counter, KUV_VALUE(ip->b), KUV_VALUE(ip->c));
                 report(holds);
                 ip = holds ? ip + 1 : code + ip->d;
-                break;
+                KUV_NEXT;
             }
-            case Op::ForStep:
-            case Op::ForLoop: {
+            KUV_CASE(ForStep):
+            KUV_CASE(ForLoop): {
                 Value& counter = KUV_PLACE(ip->a);
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
                 const Value& step = KUV_VALUE(ip->op == Op::ForStep ? ip->b : ip->c);
@@ -434,47 +496,85 @@ RunStatus VM::run() {
                     counter = counter.add(step);
                 if (ip->op == Op::ForStep) {
                     KUV_GO(code + ip->c);
-                    break;
+                    KUV_NEXT;
                 }
                 const bool holds = forTest(counter, KUV_VALUE(ip->b), step);
                 report(holds);
                 KUV_GO(holds ? code + ip->d : ip + 1);
-                break;
+                KUV_NEXT;
             }
 
-            case Op::GetElement:
-            case Op::GetElementUnchecked: {
+            KUV_CASE(GetElement1): {
+                if (const Value* cell = quickCell<1>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                    KUV_PLACE(ip->a) = *cell;
+                    ++ip;
+                    KUV_NEXT;
+                }
+                goto getElement;
+            }
+            KUV_CASE(GetElement2): {
+                if (const Value* cell = quickCell<2>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                    KUV_PLACE(ip->a) = *cell;
+                    ++ip;
+                    KUV_NEXT;
+                }
+                goto getElement;
+            }
+            KUV_CASE(SetElement1): {
+                const Value& value = KUV_VALUE(ip->a);
+                if (!value.isNone()) [[likely]]
+                    if (Value* cell = quickCell<1>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                        *cell = value;
+                        ++ip;
+                        KUV_NEXT;
+                    }
+                goto setElement;
+            }
+            KUV_CASE(SetElement2): {
+                const Value& value = KUV_VALUE(ip->a);
+                if (!value.isNone()) [[likely]]
+                    if (Value* cell = quickCell<2>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                        *cell = value;
+                        ++ip;
+                        KUV_NEXT;
+                    }
+                goto setElement;
+            }
+            KUV_CASE(GetElement):
+            KUV_CASE(GetElementUnchecked):
+            getElement: {
                 const ElementSite& e = P->elements[ip->b];
                 Keys keys(e.indexes.size());
                 const Value* cell = locate(e, {R, G, K}, keys.data(), IndexUse::Access).getValue(keys.span());
                 if (cell) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
-                } else if (ip->op == Op::GetElement) {
+                } else if (ip->op != Op::GetElementUnchecked) {
                     throw messages::uninitialisedElement(*e.element, *e.name);
                 } else {
                     KUV_PLACE(ip->a) = Value();
                 }
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::SetElement: {
+            KUV_CASE(SetElement):
+            setElement: {
                 const Value& value = KUV_VALUE(ip->a);
                 KUV_CHECK(value, 0);
                 storeElement(value, IndexUse::Access);
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::SetElementRead:
+            KUV_CASE(SetElementRead):
                 storeElement(KUV_VALUE(ip->a), IndexUse::Read);
                 ++ip;
-                break;
-            case Op::SetElementWriteBack:
+                KUV_NEXT;
+            KUV_CASE(SetElementWriteBack):
                 storeElement(KUV_VALUE(ip->a), IndexUse::WriteBack);
                 ++ip;
-                break;
+                KUV_NEXT;
 
-            case Op::CallFunction:
-            case Op::CallProcedure: {
+            KUV_CASE(CallFunction):
+            KUV_CASE(CallProcedure): {
                 // A call spends the slice as a jump back does (recursion may run without loops).
                 if (--slice == 0) [[unlikely]] {
                     F->pc = static_cast<size_t>(ip - code);
@@ -490,32 +590,32 @@ RunStatus VM::run() {
                 callee.argumentCount = call.d;
                 callee.resultRegister = call.a;
                 KUV_ENTER_FRAME();
-                break;
+                KUV_NEXT;
             }
-            case Op::Bind: {
+            KUV_CASE(Bind): {
                 // The arguments wait in the caller's registers; a function shares them, a
                 // procedure works on copies of arrays. An argument without a value binds nothing.
-                Value* arguments = frames_[depth_ - 2]->registers.data() + F->argumentBase;
-                const size_t n = std::min<size_t>(F->argumentCount, P->parameters.size());
-                for (size_t i = 0; i < n; ++i) {
+                Value* arguments = F->caller->registers.get() + F->argumentBase;
+                const uint32_t* parameters = P->parameters.data();
+                for (size_t i = 0, n = F->argumentCount; i < n; ++i) {
                     Value& argument = arguments[i];
-                    Value& parameter = R[P->parameters[i]];
+                    Value& parameter = R[parameters[i]];
                     if (P->function)
                         parameter = std::move(argument);
                     else if (!argument.isNone())
                         parameter = argument.isArray() ? deepCopy(argument) : std::move(argument);
                 }
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::SetResult: {
+            KUV_CASE(SetResult): {
                 const Value& v = KUV_VALUE(ip->b);
                 KUV_CHECK(v, 0);
                 F->activation.returnValue = v;
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::Return: {
+            KUV_CASE(Return): {
                 if (P->function) {
                     Value result = std::move(F->activation.returnValue);
                     const AST* call = F->call;
@@ -528,15 +628,15 @@ RunStatus VM::run() {
                 } else {
                     // The parameters go back to the caller's argument registers, whence its
                     // write-back instructions take them.
-                    Value* arguments = frames_[depth_ - 2]->registers.data() + F->argumentBase;
-                    const size_t n = std::min<size_t>(F->argumentCount, P->parameters.size());
-                    for (size_t i = 0; i < n; ++i) arguments[i] = R[P->parameters[i]];
+                    Value* arguments = F->caller->registers.get() + F->argumentBase;
+                    const uint32_t* parameters = P->parameters.data();
+                    for (size_t i = 0, n = F->argumentCount; i < n; ++i) arguments[i] = R[parameters[i]];
                     pop();
                     KUV_ENTER_FRAME();
                 }
-                break;
+                KUV_NEXT;
             }
-            case Op::CallBuiltin: {
+            KUV_CASE(CallBuiltin): {
                 CallableObject& f = *P->builtins[ip->b];
                 Value* arguments = R + ip->c;
                 const size_t n = ip->d;
@@ -547,7 +647,7 @@ RunStatus VM::run() {
                         f.returnValue = v;
                         KUV_PLACE(ip->a) = v;
                         ++ip;
-                        break;
+                        KUV_NEXT;
                     }
                 }
                 // Built-ins do not call back into the machine, so one argument vector serves all.
@@ -558,10 +658,10 @@ RunStatus VM::run() {
                 if (result.isNone()) throw messages::noResult(*call, call->name);
                 KUV_PLACE(ip->a) = std::move(result);
                 ++ip;
-                break;
+                KUV_NEXT;
             }
 
-            case Op::Write: {
+            KUV_CASE(Write): {
                 auto* node = static_cast<WriteAST*>(P->writes[ip->a]);
                 const std::span<const Value> items(R + ip->c, ip->d);
                 if (node->annotationKind == AnnotationKind::Results) {
@@ -581,9 +681,9 @@ RunStatus VM::run() {
                         options_.write(line.parts);
                 }
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::Read: {
+            KUV_CASE(Read): {
                 const ReadSite& r = P->reads[ip->b];
                 const bool data = r.data && options_.readData;
                 if (!data && !options_.read) throw messages::internal(u"No input available");
@@ -600,9 +700,9 @@ RunStatus VM::run() {
                 }
                 R[ip->a] = convertInput(*r.target, *typed, expected, *r.name, r.data);
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::ReadEnter: {
+            KUV_CASE(ReadEnter): {
                 AST* node = KUV_SITE.node;
                 const bool answered = options_.readEnter ? options_.readEnter(node)
                                       : options_.read    ? options_.read(node).has_value()
@@ -612,11 +712,11 @@ RunStatus VM::run() {
                     return RunStatus::NeedsInput;
                 }
                 ++ip;
-                break;
+                KUV_NEXT;
             }
-            case Op::Fail:
+            KUV_CASE(Fail):
                 throw P->failures[ip->a];
-            case Op::Halt:
+            KUV_CASE(Halt):
                 pop();
                 stage_ = Stage::Finished;
                 return RunStatus::Done;
@@ -627,6 +727,7 @@ RunStatus VM::run() {
 }
 
 #undef KUV_ARITHMETIC
+#undef KUV_BY_LITERAL
 #undef KUV_COMPARISON
 #undef KUV_COMPARE
 #undef KUV_VALUE
@@ -635,5 +736,8 @@ RunStatus VM::run() {
 #undef KUV_CHECK
 #undef KUV_ENTER_FRAME
 #undef KUV_GO
+#undef KUV_CASE
+#undef KUV_NEXT
+#undef KUV_THREADED
 
 }  // namespace kuv

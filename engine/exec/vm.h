@@ -53,7 +53,9 @@ public:
 private:
     struct Frame {
         const Prototype* proto = nullptr;
-        std::vector<Value> registers;  // those the frame does not use hold no value
+        std::unique_ptr<Value[]> registers;  // those the frame does not use hold no value
+        uint32_t capacity = 0;                // registers allocated
+        Frame* caller = nullptr;              // the frame below (null for the main program)
         Activation activation;
         size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
         Operand argumentBase = 0;  // the caller's argument registers
