@@ -3,9 +3,10 @@
 //
 // Registers. A frame holds the scope's variables and constants first (slot i is
 // scope->variables()[i], as symbol building numbered them), then the temporaries of its
-// expressions. An operand names a register of the running frame, a register of the main
-// program's frame (a name declared by the program, used inside a subprogram) or a constant of
-// the prototype, by the tag in its top bits.
+// expressions; the prototype's constants lie just below them, constant i at register −1 − i, so
+// that one index reaches either. An operand names a register of the running frame (constants
+// included) or, tagged with kGlobalTag, a register of the main program's frame (a name declared
+// by the program, used inside a subprogram).
 //
 // Checks. Every instruction that reads an operand as a value tests it for "no value" (a
 // variable read before it was assigned) and raises the error at that operand's variable node,
@@ -33,8 +34,10 @@ struct CallableObject;
 
 using Operand = uint32_t;
 inline constexpr Operand kGlobalTag = 1u << 30;
-inline constexpr Operand kConstantTag = 1u << 31;
-inline constexpr Operand kNoOperand = ~0u;
+inline constexpr Operand kNoOperand = kGlobalTag - 1;
+inline constexpr Operand constantOperand(size_t i) { return static_cast<Operand>(-1 - static_cast<int64_t>(i)); }
+inline constexpr size_t constantIndex(Operand o) { return static_cast<size_t>(-1 - static_cast<int32_t>(o)); }
+inline constexpr bool isGlobalOperand(Operand o) { return o - kGlobalTag < kGlobalTag; }
 
 enum class Op : uint8_t {
     // a ← b: Move copies as it is (a procedure argument may have no value); Load checks b.

@@ -202,9 +202,59 @@ private:
     // ---- Emitting
 
     size_t emit(Op op, Operand a = 0, Operand b = 0, Operand c = 0, Operand d = 0, Site site = {}) {
+        const Locality local = locality(op);
+        if (!local.reads) {
+            p_->code.push_back({op, a, b, c, d});
+            p_->sites.push_back(site);
+            return p_->code.size() - 1;
+        }
+        // The machine reads these instructions' operands from the running frame only: a
+        // register of the main program's frame is copied in before and out after, as it is (the
+        // instruction itself checks it for a value, at the same node).
+        const Operand mark = top_;
+        auto in = [&](Operand& o) {
+            if (!isGlobalOperand(o)) return;
+            const Operand t = temp();
+            p_->code.push_back({Op::Move, t, o});
+            p_->sites.push_back({});
+            o = t;
+        };
+        in(b);
+        if (local.reads > 1) in(c);
+        const Operand target = a;
+        if (local.writes && isGlobalOperand(a)) a = temp();
         p_->code.push_back({op, a, b, c, d});
         p_->sites.push_back(site);
-        return p_->code.size() - 1;
+        const size_t at = p_->code.size() - 1;
+        if (a != target) {
+            p_->code.push_back({Op::Move, target, a});
+            p_->sites.push_back({});
+        }
+        top_ = mark;
+        return at;
+    }
+    // Which operands of an instruction the machine reads from the running frame only: b (and c
+    // when `reads` is 2), and the target a when it `writes`.
+    struct Locality {
+        int reads = 0;
+        bool writes = false;
+    };
+    static Locality locality(Op op) {
+        switch (op) {
+            case Op::Add: case Op::Subtract: case Op::Multiply: case Op::Divide: case Op::Quotient:
+            case Op::Remainder: case Op::Power: case Op::Equal: case Op::NotEqual: case Op::Less:
+            case Op::Greater: case Op::LessEqual: case Op::GreaterEqual: case Op::And: case Op::Or:
+                return {2, true};
+            case Op::QuotientBy: case Op::RemainderBy: case Op::Negate: case Op::Identity: case Op::Not:
+                return {1, true};
+            case Op::JumpUnlessEqual: case Op::JumpUnlessNotEqual: case Op::JumpUnlessLess:
+            case Op::JumpUnlessGreater: case Op::JumpUnlessLessEqual: case Op::JumpUnlessGreaterEqual:
+                return {2, false};
+            case Op::JumpUnlessTrue: case Op::JumpUnlessEnds:
+                return {1, false};
+            default:
+                return {};
+        }
     }
     size_t here() const { return p_->code.size(); }
     void patch(size_t at, size_t target) {
@@ -221,7 +271,7 @@ private:
     }
     Operand constant(Value v) {
         p_->constants.push_back(std::move(v));
-        return kConstantTag | static_cast<Operand>(p_->constants.size() - 1);
+        return constantOperand(p_->constants.size() - 1);
     }
     void fail(KUVError error) {
         p_->failures.push_back(std::move(error));
@@ -730,7 +780,7 @@ private:
                 ElementSite::Near& near = site.near[i];
                 near = {indexes[i].op, site.offsets[i], site.sizes[i], indexes[i].variable};
                 if (site.offsets[i].constant != kNoOperand) {
-                    const double literal = p_->constants[site.offsets[i].constant - kConstantTag].number();
+                    const double literal = p_->constants[constantIndex(site.offsets[i].constant)].number();
                     near.shift = site.offsets[i].subtract ? -literal : literal;
                 }
                 near.limit = std::min(site.sizes[i], 9007199254740992.0);

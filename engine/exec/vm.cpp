@@ -66,13 +66,13 @@ struct Index {
     return upward ? counter.lessEqualsThan(end) : counter.greaterEqualsThan(end);
 }
 
-// The registers an instruction reads: the running frame's, the main program's, the constants.
+// The registers an instruction reads: the running frame's (with its constants) and the main
+// program's.
 struct Registers {
     Value* R;
     Value* G;
-    const Value* K;
     [[gnu::always_inline]] const Value& operator[](Operand o) const {
-        return o < kGlobalTag ? R[o] : o < kConstantTag ? G[o - kGlobalTag] : K[o - kConstantTag];
+        return isGlobalOperand(o) ? G[o - kGlobalTag] : R[static_cast<int32_t>(o)];
     }
 };
 
@@ -193,12 +193,20 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
     if (depth_ == frames_.size()) [[unlikely]] frames_.push_back(std::make_unique<Frame>());
     Frame& f = *frames_[depth_];
     f.proto = &proto;
-    if (f.capacity < proto.registerCount) [[unlikely]] {
-        // A frame not in use holds no values: nothing to keep.
-        f.registers = std::make_unique<Value[]>(proto.registerCount);
-        f.capacity = proto.registerCount;
+    if (f.constantsOf != &proto) [[unlikely]] {
+        const size_t constants = proto.constants.size();
+        const size_t needed = constants + proto.registerCount;
+        if (f.capacity < needed) {
+            f.registers = std::make_unique<Value[]>(needed);
+            f.capacity = static_cast<uint32_t>(needed);
+        } else {
+            for (size_t i = 0; i < f.capacity; ++i) f.registers[i].reset();  // another one's constants
+        }
+        f.base = f.registers.get() + constants;
+        for (size_t i = 0; i < constants; ++i) f.base[-1 - static_cast<ptrdiff_t>(i)] = proto.constants[i];
+        f.constantsOf = &proto;
     }
-    Value* registers = f.registers.get();
+    Value* registers = f.base;
     for (const auto& [slot, value] : proto.constantSlots) registers[slot] = value;
     for (const auto& [slot, type] : proto.arraySlots) registers[slot] = createDefaultValue(type);
     f.caller = depth_ ? frames_[depth_ - 1].get() : nullptr;
@@ -216,7 +224,7 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
 
 void VM::pop() {
     Frame& f = *frames_[--depth_];
-    Value* registers = f.registers.get();
+    Value* registers = f.base;
     for (uint32_t i = 0; i < f.proto->registerCount; ++i) registers[i].reset();
     f.activation.returnValue.reset();
     f.activation.slots = {};
@@ -245,8 +253,10 @@ RunStatus VM::runSlices() {
 }
 
 // Operands: a register of the running frame, of the main program's frame, or a constant.
-#define KUV_VALUE(o) ((o) < kGlobalTag ? R[o] : (o) < kConstantTag ? G[(o) - kGlobalTag] : K[(o) - kConstantTag])
-#define KUV_PLACE(o) ((o) < kGlobalTag ? R[o] : G[(o) - kGlobalTag])
+#define KUV_VALUE(o) (isGlobalOperand(o) ? G[(o) - kGlobalTag] : R[static_cast<int32_t>(o)])
+#define KUV_PLACE(o) KUV_VALUE(o)
+// The operands of the instructions that lowering keeps to the running frame (arithmetic, tests).
+#define KUV_REG(o) (R[static_cast<int32_t>(o)])
 #define KUV_SITE (P->sites[static_cast<size_t>(ip - code)])
 #define KUV_CHECK(v, which) \
     if ((v).isNone()) [[unlikely]] uninitialised(KUV_SITE.operands[which])
@@ -257,8 +267,7 @@ RunStatus VM::runSlices() {
         P = F->proto;                           \
         code = P->code.data();                  \
         ip = code + F->pc;                      \
-        R = F->registers.get();                 \
-        K = P->constants.data();                \
+        R = F->base;                            \
     } while (0)
 
 // Jumps to `target`. A jump back (a loop's next pass) spends one unit of the slice; when the slice
@@ -296,8 +305,7 @@ RunStatus VM::run() {
     const Instruction* code;
     const Instruction* ip;
     Value* R;
-    const Value* K;
-    Value* G = frames_[0]->registers.get();
+    Value* G = frames_[0]->base;
     KUV_ENTER_FRAME();
     ConditionLatch* const latch = options_.conditions;
 #if KUV_THREADED
@@ -320,7 +328,7 @@ RunStatus VM::run() {
     auto storeElement = [&](const Value& value, IndexUse use) __attribute__((always_inline)) {
         const ElementSite& e = P->elements[ip->b];
         Keys keys(e.indexes.size());
-        locate(e, {R, G, K}, keys.data(), use).changeValue(keys.span(), value);
+        locate(e, {R, G}, keys.data(), use).changeValue(keys.span(), value);
     };
 
 // A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
@@ -328,18 +336,18 @@ RunStatus VM::run() {
 // order: the left operand's value, the right's, the divisor, then the left value's operation.
 #define KUV_ARITHMETIC(Name, function, method, zeroDivisor)                                     \
     KUV_CASE(Name): {                                                                           \
-        const Value& l = KUV_VALUE(ip->b);                                                      \
-        const Value& r = KUV_VALUE(ip->c);                                                      \
+        const Value& l = KUV_REG(ip->b);                                                      \
+        const Value& r = KUV_REG(ip->c);                                                      \
         if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                    \
             if (!(zeroDivisor).empty() && r.number() == 0) [[unlikely]]                         \
                 throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
-            store(KUV_PLACE(ip->a), arithmetic::function(number(l), number(r)));                \
+            store(KUV_REG(ip->a), arithmetic::function(number(l), number(r)));                \
         } else {                                                                                \
             KUV_CHECK(l, 0);                                                                    \
             KUV_CHECK(r, 1);                                                                    \
             if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0)                      \
                 throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
-            KUV_PLACE(ip->a) = l.method(r);                                                     \
+            KUV_REG(ip->a) = l.method(r);                                                     \
         }                                                                                       \
         ++ip;                                                                                   \
         KUV_NEXT;                                                                               \
@@ -347,13 +355,13 @@ RunStatus VM::run() {
 // a ← b DIV or MOD a whole literal (divisors[c]).
 #define KUV_BY_LITERAL(Name, compute, method)                                                   \
     KUV_CASE(Name): {                                                                           \
-        const Value& l = KUV_VALUE(ip->b);                                                      \
+        const Value& l = KUV_REG(ip->b);                                                      \
         const ConstantDivisor& by = P->divisors[ip->c];                                         \
         if (isNumberClass(l.type())) [[likely]] {                                               \
-            KUV_PLACE(ip->a).setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by)); \
+            KUV_REG(ip->a).setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by)); \
         } else {                                                                                \
             KUV_CHECK(l, 0);                                                                    \
-            KUV_PLACE(ip->a) = l.method(KUVInteger::make(static_cast<double>(by.divisor())));   \
+            KUV_REG(ip->a) = l.method(KUVInteger::make(static_cast<double>(by.divisor())));   \
         }                                                                                       \
         ++ip;                                                                                   \
         KUV_NEXT;                                                                               \
@@ -361,8 +369,8 @@ RunStatus VM::run() {
 // `holds` ← b (relation) c: numbers as doubles, anything else (once both are checked to hold a
 // value) by the left value's operation.
 #define KUV_COMPARE(relation, method)                                                           \
-    const Value& l = KUV_VALUE(ip->b);                                                          \
-    const Value& r = KUV_VALUE(ip->c);                                                          \
+    const Value& l = KUV_REG(ip->b);                                                          \
+    const Value& r = KUV_REG(ip->c);                                                          \
     bool holds;                                                                                 \
     if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                        \
         holds = l.number() relation r.number();                                                 \
@@ -374,7 +382,7 @@ RunStatus VM::run() {
 #define KUV_COMPARISON(Name, Branch, relation, method)                                          \
     KUV_CASE(Name): {                                                                            \
         KUV_COMPARE(relation, method)                                                           \
-        KUV_PLACE(ip->a) = KUVBoolean::make(holds);                                             \
+        KUV_REG(ip->a) = KUVBoolean::make(holds);                                             \
         ++ip;                                                                                   \
         KUV_NEXT;                                                                                  \
     }                                                                                           \
@@ -413,13 +421,13 @@ RunStatus VM::run() {
             KUV_BY_LITERAL(RemainderBy, remainder, mod)
             KUV_CASE(Negate):
             KUV_CASE(Identity): {
-                const Value& v = KUV_VALUE(ip->b);
+                const Value& v = KUV_REG(ip->b);
                 KUV_CHECK(v, 0);
                 const bool minus = ip->op == Op::Negate;
                 if (isNumberClass(v.type()))
-                    store(KUV_PLACE(ip->a), minus ? arithmetic::minus(number(v)) : arithmetic::plus(number(v)));
+                    store(KUV_REG(ip->a), minus ? arithmetic::minus(number(v)) : arithmetic::plus(number(v)));
                 else
-                    KUV_PLACE(ip->a) = minus ? v.unaryMinus() : v.unaryPlus();
+                    KUV_REG(ip->a) = minus ? v.unaryMinus() : v.unaryPlus();
                 ++ip;
                 KUV_NEXT;
             }
@@ -431,25 +439,25 @@ RunStatus VM::run() {
             KUV_COMPARISON(GreaterEqual, JumpUnlessGreaterEqual, >=, greaterEqualsThan)
             KUV_CASE(And):
             KUV_CASE(Or): {
-                const Value& l = KUV_VALUE(ip->b);
-                const Value& r = KUV_VALUE(ip->c);
+                const Value& l = KUV_REG(ip->b);
+                const Value& r = KUV_REG(ip->c);
                 KUV_CHECK(l, 0);
                 KUV_CHECK(r, 1);
                 const bool holds = ip->op == Op::And ? isTrue(l) && isTrue(r) : isTrue(l) || isTrue(r);
-                KUV_PLACE(ip->a) = KUVBoolean::make(holds);
+                KUV_REG(ip->a) = KUVBoolean::make(holds);
                 ++ip;
                 KUV_NEXT;
             }
             KUV_CASE(Not): {
-                const Value& v = KUV_VALUE(ip->b);
+                const Value& v = KUV_REG(ip->b);
                 KUV_CHECK(v, 0);
-                KUV_PLACE(ip->a) = KUVBoolean::make(!isTrue(v));
+                KUV_REG(ip->a) = KUVBoolean::make(!isTrue(v));
                 ++ip;
                 KUV_NEXT;
             }
             KUV_CASE(JumpUnlessTrue):
             KUV_CASE(JumpUnlessEnds): {
-                const Value& v = KUV_VALUE(ip->b);
+                const Value& v = KUV_REG(ip->b);
                 KUV_CHECK(v, 0);
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
@@ -505,7 +513,7 @@ RunStatus VM::run() {
             }
 
             KUV_CASE(GetElement1): {
-                if (const Value* cell = quickCell<1>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                if (const Value* cell = quickCell<1>(P->elements[ip->b], {R, G})) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                     ++ip;
                     KUV_NEXT;
@@ -513,7 +521,7 @@ RunStatus VM::run() {
                 goto getElement;
             }
             KUV_CASE(GetElement2): {
-                if (const Value* cell = quickCell<2>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                if (const Value* cell = quickCell<2>(P->elements[ip->b], {R, G})) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                     ++ip;
                     KUV_NEXT;
@@ -523,7 +531,7 @@ RunStatus VM::run() {
             KUV_CASE(SetElement1): {
                 const Value& value = KUV_VALUE(ip->a);
                 if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<1>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                    if (Value* cell = quickCell<1>(P->elements[ip->b], {R, G})) [[likely]] {
                         *cell = value;
                         ++ip;
                         KUV_NEXT;
@@ -533,7 +541,7 @@ RunStatus VM::run() {
             KUV_CASE(SetElement2): {
                 const Value& value = KUV_VALUE(ip->a);
                 if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<2>(P->elements[ip->b], {R, G, K})) [[likely]] {
+                    if (Value* cell = quickCell<2>(P->elements[ip->b], {R, G})) [[likely]] {
                         *cell = value;
                         ++ip;
                         KUV_NEXT;
@@ -545,7 +553,7 @@ RunStatus VM::run() {
             getElement: {
                 const ElementSite& e = P->elements[ip->b];
                 Keys keys(e.indexes.size());
-                const Value* cell = locate(e, {R, G, K}, keys.data(), IndexUse::Access).getValue(keys.span());
+                const Value* cell = locate(e, {R, G}, keys.data(), IndexUse::Access).getValue(keys.span());
                 if (cell) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                 } else if (ip->op != Op::GetElementUnchecked) {
@@ -595,7 +603,7 @@ RunStatus VM::run() {
             KUV_CASE(Bind): {
                 // The arguments wait in the caller's registers; a function shares them, a
                 // procedure works on copies of arrays. An argument without a value binds nothing.
-                Value* arguments = F->caller->registers.get() + F->argumentBase;
+                Value* arguments = F->caller->base + F->argumentBase;
                 const uint32_t* parameters = P->parameters.data();
                 for (size_t i = 0, n = F->argumentCount; i < n; ++i) {
                     Value& argument = arguments[i];
@@ -628,7 +636,7 @@ RunStatus VM::run() {
                 } else {
                     // The parameters go back to the caller's argument registers, whence its
                     // write-back instructions take them.
-                    Value* arguments = F->caller->registers.get() + F->argumentBase;
+                    Value* arguments = F->caller->base + F->argumentBase;
                     const uint32_t* parameters = P->parameters.data();
                     for (size_t i = 0, n = F->argumentCount; i < n; ++i) arguments[i] = R[parameters[i]];
                     pop();
@@ -732,6 +740,7 @@ RunStatus VM::run() {
 #undef KUV_COMPARE
 #undef KUV_VALUE
 #undef KUV_PLACE
+#undef KUV_REG
 #undef KUV_SITE
 #undef KUV_CHECK
 #undef KUV_ENTER_FRAME

@@ -53,8 +53,13 @@ public:
 private:
     struct Frame {
         const Prototype* proto = nullptr;
-        std::unique_ptr<Value[]> registers;  // those the frame does not use hold no value
-        uint32_t capacity = 0;                // registers allocated
+        // The constants of `constantsOf` (kept while the frame waits for reuse: the next call
+        // at this depth is mostly of the same subprogram), then the registers from `base` on;
+        // those the frame does not use hold no value.
+        std::unique_ptr<Value[]> registers;
+        uint32_t capacity = 0;  // values allocated
+        Value* base = nullptr;
+        const Prototype* constantsOf = nullptr;
         Frame* caller = nullptr;              // the frame below (null for the main program)
         Activation activation;
         size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
