@@ -22,44 +22,54 @@ const BLOCK_LINES = 64;
  * The highlight layer as blocks of lines, each block one element, so that an edit replaces only
  * the blocks of the lines it changed.
  * @param {HTMLElement} layer
+ * @param {(text: string) => string[]} split the lines of a text
  */
-function createHighlightLayer(layer) {
+function createHighlightLayer(layer, split) {
   /** @type {string[]} */
   let lines = [];
   /** @type {string | null} */
   let mode = null;
   /**
    * A block's HTML is built when it first comes near the visible part of the layer; until then it
-   * keeps its place with an explicit height and its lines in `source`.
-   * @type {{ count: number, el: HTMLElement, source: string[] | null, mode: string }[]}
+   * keeps its place with an explicit height and its lines in `source`. `height` is the block's
+   * height in px as its style has it.
+   * @typedef {{ count: number, el: HTMLElement, source: string[] | null, mode: string, height: number }} Block
+   * @type {Block[]}
    */
   let blocks = [];
   /** @type {string | null} */
   let shownText = null;
   let rowHeight = 28;
+  /** Changes with every change of the blocks, so that sizing them again can be skipped. */
+  let version = 0;
+  /** @type {{ version: number, counts: number[] | null, lineHeight: number }} what the blocks were last sized for */
+  const sized = { version: -1, counts: null, lineHeight: 0 };
+  /** The layer's top padding; read once (it is fixed by the style sheet), again after a layout change. */
+  let paddingTop = -1;
 
   /** @param {string[]} part @param {string} m */
   const makeBlocks = (part, m) => {
+    /** @type {Block[]} */
     const made = [];
     for (let i = 0; i < part.length; i += BLOCK_LINES) {
       const slice = part.slice(i, i + BLOCK_LINES);
       const el = document.createElement('div');
       // One row per line until the gutter has counted the wrapped rows (before the next frame).
-      el.style.containIntrinsicBlockSize = `${slice.length * rowHeight}px`;
-      el.style.height = el.style.containIntrinsicBlockSize;
-      el.style.contentVisibility = 'auto';
-      made.push({ count: slice.length, el, source: slice, mode: m });
+      const height = slice.length * rowHeight;
+      el.style.height = `${height}px`;
+      made.push({ count: slice.length, el, source: slice, mode: m, height });
     }
     return made;
   };
 
-  /** @param {{ el: HTMLElement, source: string[] | null, mode: string }} block */
+  /** @param {Block} block */
   const fill = (block) => {
     if (!block.source) return;
     // Each line ends with a line feed; the last one stands for the extra line end the layer
     // always has, so that a final empty line keeps its height as in the field.
     block.el.innerHTML = block.source.map((line) => highlightLineHtml(line, block.mode) + '\n').join('');
-    block.el.style.height = '';
+    // Built, it takes its height from its lines; the browser skips it while it is off screen.
+    block.el.style.cssText = `contain-intrinsic-block-size: ${block.height}px; content-visibility: auto`;
     block.source = null;
   };
 
@@ -73,24 +83,25 @@ function createHighlightLayer(layer) {
   const reveal = (top, height) => {
     const from = top - 2 * height;
     const to = top + 3 * height;
-    let y = parseFloat(getComputedStyle(layer).paddingTop) || 0;
+    if (paddingTop < 0) paddingTop = parseFloat(getComputedStyle(layer).paddingTop) || 0;
+    let y = paddingTop;
     for (const block of blocks) {
-      const h = parseFloat(block.el.style.containIntrinsicBlockSize) || block.count * rowHeight;
       if (y > to) break;
-      if (y + h >= from) fill(block);
-      y += h;
+      if (y + block.height >= from) fill(block);
+      y += block.height;
     }
   };
 
   /** @param {string} text @param {string} m */
   const render = (text, m) => {
     shownText = text;
-    const next = text.split('\n');
+    const next = split(text);
     if (m !== mode || blocks.length === 0) {
       blocks = makeBlocks(next, m);
       layer.replaceChildren(...blocks.map((b) => b.el));
       lines = next;
       mode = m;
+      version++;
       return;
     }
     const oldN = lines.length;
@@ -122,6 +133,7 @@ function createHighlightLayer(layer) {
     layer.insertBefore(fragment, after);
     blocks.splice(a, b - a + 1, ...made);
     lines = next;
+    version++;
   };
 
   /**
@@ -135,17 +147,23 @@ function createHighlightLayer(layer) {
   const size = (countedText, counts, lineHeight) => {
     rowHeight = lineHeight;
     if (countedText !== shownText || counts.length !== lines.length) return;
+    if (sized.version === version && sized.counts === counts && sized.lineHeight === lineHeight) return;
+    sized.version = version;
+    sized.counts = counts;
+    sized.lineHeight = lineHeight;
     let line = 0;
     for (const block of blocks) {
       let rows = 0;
       for (let i = 0; i < block.count; i++) rows += counts[line + i];
       line += block.count;
-      const height = `${rows * lineHeight}px`;
-      if (block.el.style.containIntrinsicBlockSize !== height) block.el.style.containIntrinsicBlockSize = height;
-      if (block.source && block.el.style.height !== height) block.el.style.height = height;
+      const height = rows * lineHeight;
+      if (block.height === height) continue;
+      block.height = height;
+      if (block.source) block.el.style.height = `${height}px`;
+      else block.el.style.containIntrinsicBlockSize = `${height}px`;
     }
   };
-  return { render, size, reveal };
+  return { render, size, reveal, forgetLayout: () => { paddingTop = -1; } };
 }
 
 /**
@@ -196,16 +214,44 @@ function createMeasurer(field) {
     return changed;
   };
 
-  // Characters of the editor font's own repertoire, whose advances the probe above bounds.
-  const PLAIN = /^[\x20-\x7e\u00a0-\u024f\u0370-\u03ff\u0400-\u04ff\u2010-\u2027\u2190-\u2193\u2260-\u2265]*$/;
+  // A character outside the editor font's own repertoire, whose advances the probe above bounds.
+  const NOT_PLAIN = /[^\n\x20-\x7e\u00a0-\u024f\u0370-\u03ff\u0400-\u04ff\u2010-\u2027\u2190-\u2193\u2260-\u2265]/g;
+
+  /**
+   * The lines `from` to `to` - 1 that hold a character outside the repertoire: one search through
+   * the text rather than one per line (a 2 MB program is 45,000 lines).
+   * @param {string} text @param {string[]} lines its lines @param {number} from @param {number} to
+   */
+  const linesNotPlain = (text, lines, from, to) => {
+    /** @type {Set<number>} */
+    const found = new Set();
+    if (from >= to) return found;
+    let start = 0;
+    for (let i = 0; i < from; i++) start += lines[i].length + 1;
+    let line = from;
+    let end = start + lines[from].length;
+    NOT_PLAIN.lastIndex = start;
+    for (let match = NOT_PLAIN.exec(text); match; match = NOT_PLAIN.exec(text)) {
+      while (line < to && match.index > end) {
+        line++;
+        if (line < to) end += 1 + lines[line].length;
+      }
+      if (line >= to) break;
+      found.add(line);
+      NOT_PLAIN.lastIndex = end + 1;
+    }
+    NOT_PLAIN.lastIndex = 0;
+    return found;
+  };
 
   /**
    * The counts of `lines`, given the counts of an earlier text at the same metrics.
+   * @param {string} text the text `lines` come from
    * @param {string[]} lines
    * @param {string[] | null} oldLines the lines `oldCounts` belong to, or null to measure all
    * @param {number[]} oldCounts
    */
-  const counts = (lines, oldLines, oldCounts) => {
+  const counts = (text, lines, oldLines, oldCounts) => {
     const n = lines.length;
     const out = new Array(n);
     let p = 0;
@@ -226,9 +272,10 @@ function createMeasurer(field) {
     /** @type {number[]} */
     const measuredLines = [];
     const limit = contentWidth * 0.9;
+    const notPlain = linesNotPlain(text, lines, p, n - s);
     for (let i = p; i < n - s; i++) {
       const line = lines[i];
-      if (line.length * advance <= limit && PLAIN.test(line)) {
+      if (line.length * advance <= limit && !notPlain.has(i)) {
         out[i] = 1;
         continue;
       }
@@ -254,9 +301,10 @@ function createMeasurer(field) {
  * One gutter: a row per logical line of its field, the number and one "&" per further visual
  * row; in the code gutter the rows are buttons that toggle breakpoints.
  * @param {{ field: HTMLElement, gutter: HTMLElement, text: () => string,
+ *           split?: (text: string) => string[],
  *           breakpoints?: Set<number>, onToggle?: (line: number) => void }} options
  */
-function createGutter({ field, gutter, text, breakpoints, onToggle }) {
+function createGutter({ field, gutter, text, split = (t) => t.split('\n'), breakpoints, onToggle }) {
   const numbers = document.createElement('div');
   numbers.className = 'line-numbers';
   gutter.replaceChildren(numbers);
@@ -375,17 +423,27 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     }
     block.innerHTML = html;
     block.dataset.built = '1';
-    block.style.height = '';
+    // Built, it takes its height from its rows; the browser skips it while it is off screen.
+    block.style.cssText = `contain-intrinsic-block-size: ${blockRows[b] * measurer.lineHeight()}px; content-visibility: auto`;
     const children = block.children;
     for (let k = 0; k < children.length; k++) rows[b * BLOCK_LINES + k] = /** @type {HTMLElement} */ (children[k]);
+  };
+
+  /**
+   * The field's scroll position and visible height, as last read: an update reads them before it
+   * writes anything, so that its writes are laid out once, with the rest of the page's.
+   */
+  const view = { top: 0, height: 800 };
+  const readView = () => {
+    view.top = field.scrollTop;
+    view.height = field.clientHeight || 800;
   };
 
   /** Builds the blocks on screen or within two screens of it. */
   const reveal = () => {
     const lh = measurer.lineHeight();
-    const view = field.clientHeight || 800;
-    const from = field.scrollTop - 2 * view;
-    const to = field.scrollTop + 3 * view;
+    const from = view.top - 2 * view.height;
+    const to = view.top + 3 * view.height;
     let y = 0;
     for (let b = 0; b < blocks.length && y <= to; b++) {
       const h = blockRows[b] * lh;
@@ -471,18 +529,23 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       let height = 0;
       for (let i = b * BLOCK_LINES; i < Math.min(n, (b + 1) * BLOCK_LINES); i++) height += counts[i];
       blockRows[b] = height;
-      block.style.containIntrinsicBlockSize = `${height * lh}px`;
-      block.style.contentVisibility = 'auto';
-      if (!block.dataset.built) block.style.height = block.style.containIntrinsicBlockSize;
+      if (block.dataset.built) block.style.containIntrinsicBlockSize = `${height * lh}px`;
+      else block.style.height = `${height * lh}px`;
     }
     reveal();
     const focusable = rowAt(focusRow);
     if (interactive && focusable && focusable.getAttribute('tabindex') !== '0') focusable.setAttribute('tabindex', '0');
   };
 
+  /** Follows the field's scroll position as it is now. */
   const shift = () => {
+    readView();
+    place();
+  };
+  /** Builds the rows near the view and moves them with the field. */
+  const place = () => {
     reveal();
-    numbers.style.transform = `translateY(${-field.scrollTop}px)`;
+    numbers.style.transform = `translateY(${-view.top}px)`;
   };
 
   /**
@@ -499,13 +562,14 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
       measurer.forget();
     }
     if (field.getClientRects().length === 0 || field.clientWidth === 0) return false;
+    readView();
     const current = text();
     const width = field.clientWidth;
     let rebuilt = false;
     if (current !== lastText || width !== lastWidth || lines === null) {
       if ((width !== lastWidth || !measurer.prepared()) && measurer.prepare()) lines = null;
-      const next = current.split('\n');
-      counts = measurer.counts(next, lines, counts);
+      const next = split(current);
+      counts = measurer.counts(current, next, lines, counts);
       lines = next;
       render();
       lastText = current;
@@ -514,7 +578,7 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     } else if (force) {
       render();
     }
-    shift();
+    place();
     return rebuilt;
   };
 
@@ -524,7 +588,9 @@ function createGutter({ field, gutter, text, breakpoints, onToggle }) {
     const lh = measurer.lineHeight();
     return counts.map((c) => c * lh);
   };
-  return { update, shift, heights, counts: () => counts, countedText: () => lastText, lineHeight: () => measurer.lineHeight() };
+  return { update, shift, heights, counts: () => counts, countedText: () => lastText, lineHeight: () => measurer.lineHeight(),
+    /** The scroll position and visible height the gutter last read. */
+    view: () => view };
 }
 
 /**
@@ -535,7 +601,19 @@ export function initEditor(ctx) {
   const code = /** @type {HTMLTextAreaElement} */ (ctx.el('code'));
   const inputData = /** @type {HTMLTextAreaElement} */ (ctx.el('input-data'));
   const output = /** @type {HTMLElement} */ (ctx.el('output'));
-  const layer = createHighlightLayer(ctx.el('code-highlight'));
+  // The code's lines, split once per text for both the layer and the code gutter.
+  /** @type {string | null} */
+  let splitText = null;
+  /** @type {string[]} */
+  let splitLines = [];
+  const codeLines = (/** @type {string} */ text) => {
+    if (text !== splitText) {
+      splitLines = text.split('\n');
+      splitText = text;
+    }
+    return splitLines;
+  };
+  const layer = createHighlightLayer(ctx.el('code-highlight'), codeLines);
 
   // ---- Highlight refresh: coalesced, and watched for text the program changed ----
   let pending = false;
@@ -560,13 +638,16 @@ export function initEditor(ctx) {
     pending = false;
     seenText = code.value;
     seenMode = ctx.state.mode;
-    layer.render(seenText, seenMode);
     if (now) {
-      // New blocks get their heights once the gutter has counted the rows of their lines.
-      codeGutter.update();
+      // The gutter reads the geometry and counts the rows first; then the layer's new blocks are
+      // made and given their heights, and all of it is laid out once, when the scroll positions
+      // are followed.
+      plainCodeGutter.update();
+      layer.render(seenText, seenMode);
       sizeBlocks();
       syncScroll();
     } else {
+      layer.render(seenText, seenMode);
       laterCode();
     }
   };
@@ -595,13 +676,15 @@ export function initEditor(ctx) {
     field: code,
     gutter: ctx.el('code-lines'),
     text: () => code.value,
+    split: codeLines,
     breakpoints: ctx.state.breakpoints,
     onToggle: (line) => ctx.onToggleBreakpoint(line),
   });
   // The highlight blocks take their heights from the code gutter's counts.
   const sizeBlocks = () => {
     layer.size(plainCodeGutter.countedText(), plainCodeGutter.counts(), plainCodeGutter.lineHeight());
-    layer.reveal(code.scrollTop, code.clientHeight || 800);
+    const view = plainCodeGutter.view();
+    layer.reveal(view.top, view.height);
   };
   const codeGutter = {
     ...plainCodeGutter,
@@ -639,6 +722,7 @@ export function initEditor(ctx) {
   };
   const fieldsOf = /** @type {[HTMLElement, ReturnType<typeof createGutter>][]} */ ([[code, codeGutter], [inputData, inputGutter], [output, outputGutter]]);
   const resize = new ResizeObserver((entries) => {
+    layer.forgetLayout();
     for (const entry of entries) {
       for (const [field, gutter] of fieldsOf) if (field === entry.target) laterUpdate.get(gutter)?.();
     }
@@ -663,6 +747,7 @@ export function initEditor(ctx) {
     /** @type {() => void} */ (laterUpdate.get(inputGutter))();
   });
   document.addEventListener('kuv:layout', () => {
+    layer.forgetLayout();
     for (const gutter of gutters) gutter.update(true, true);
   });
   for (const id of ['tab-code', 'tab-input', 'open', 'format-code', 'new', 'glossa', 'pseudo', 'run', 'step-into', 'step-over']) {
@@ -670,6 +755,7 @@ export function initEditor(ctx) {
   }
   // Text drawn in a fallback font until the editor font arrives: measure again with the real one.
   document.fonts?.addEventListener?.('loadingdone', () => {
+    layer.forgetLayout();
     for (const gutter of gutters) gutter.update(true, true);
   });
 

@@ -68,22 +68,34 @@ export function initFiles(ctx) {
   };
 
   // ---- Modes ----
-  /** @param {Mode} mode */
-  const chooseMode = (mode) => {
-    if (ctx.isRunning()) return;
+  /**
+   * Keeps the current draft and makes `mode` the current language, its draft in the fields unless
+   * the caller puts a text of its own there (Open). The views follow in `chooseMode`, or once
+   * the caller's text is in.
+   * @param {Mode} mode
+   * @param {boolean} [loadDraft]
+   */
+  const switchMode = (mode, loadDraft = true) => {
     if (mode !== state.mode) {
       ctx.clearExecution();
       ctx.clearBreakpoints();
     }
     drafts[state.mode] = { code: code.value, input: inputData.value };
     state.mode = mode;
-    code.value = drafts[mode].code ?? '';
-    inputData.value = drafts[mode].input;
+    if (loadDraft) {
+      code.value = drafts[mode].code ?? '';
+      inputData.value = drafts[mode].input;
+    }
     for (const id of /** @type {Mode[]} */ (['glossa', 'pseudo'])) {
       el(id).classList.toggle('selected', id === mode);
       el(id).setAttribute('aria-pressed', String(id === mode));
     }
     el('mode-label').textContent = mode === 'glossa' ? 'ΓΛΩΣΣΑ' : 'Ψευδογλώσσα';
+  };
+  /** @param {Mode} mode */
+  const chooseMode = (mode) => {
+    if (ctx.isRunning()) return;
+    switchMode(mode);
     textReplaced();
   };
   el('glossa').addEventListener('click', () => chooseMode('glossa'));
@@ -159,7 +171,8 @@ export function initFiles(ctx) {
     // that language's draft, and the current one is kept.
     if (!mayDiscard(opened.mode)) return;
 
-    chooseMode(opened.mode);
+    // The views follow once, for the file's text.
+    switchMode(opened.mode, false);
     ctx.clearBreakpoints();
     code.value = opened.code;
     inputData.value = opened.input;
@@ -177,9 +190,11 @@ export function initFiles(ctx) {
       code.scrollLeft = 0;
       code.dispatchEvent(new Event('scroll'));
     };
-    toTop();
-    requestAnimationFrame(() => { toTop(); requestAnimationFrame(toTop); });
+    // At the top before the views follow, which read the scroll position themselves.
+    code.scrollTop = 0;
+    code.scrollLeft = 0;
     textReplaced();
+    requestAnimationFrame(() => { toTop(); requestAnimationFrame(toTop); });
   }
 
   // ---- Save ----

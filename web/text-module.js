@@ -45,11 +45,25 @@ export function loadTextModule(options = {}) {
       const settings = {};
       if (options.wasmBinary) settings.wasmBinary = options.wasmBinary;
       loaded = wrap(await glue.default(settings));
+      if (typeof requestIdleCallback === 'function') {
+        const module = loaded;
+        requestIdleCallback(() => warmUp(module), { timeout: 2000 });
+      }
       return loaded;
     });
     loading.catch(() => { loading = null; });
   }
   return loading;
+}
+
+/**
+ * Opens a small program once while the page is idle. A WebAssembly function first runs as quick
+ * unoptimised code and is optimised only for its later calls: without this, the first file a
+ * student opens is decoded by the slow code (a 2 MB file: about 55 ms instead of 25).
+ * @param {TextModule} module
+ */
+function warmUp(module) {
+  module.openSource(new TextEncoder().encode("  ΓΡΑΨΕ 'Καλημέρα', α + 1\r\n".repeat(4096)), 'warm-up.kuv');
 }
 
 /** The loaded module, or null before it has loaded. */
@@ -79,18 +93,24 @@ function wrap(m) {
     for (let i = 0; i < s.length; i++) units[i] = s.charCodeAt(i);
     return ptr;
   };
+  // Copies a result out of the module's memory in one step; a leading U+FEFF is text, not a mark.
+  const utf16 = new TextDecoder('utf-16le', { fatal: true, ignoreBOM: true });
   /** The i-th result string of the last call. */
   const result = (/** @type {number} */ i) => {
     const ptr = m._kuv_text_result(i);
     const length = m._kuv_text_result_length(i);
     if (length === 0) return '';
-    // Code units as they are (a decoder would replace unpaired surrogates).
     const units = new Uint16Array(m.HEAPU16.buffer, ptr, length);
-    let out = '';
-    for (let at = 0; at < length; at += 8192) {
-      out += String.fromCharCode.apply(null, /** @type {any} */ (units.subarray(at, at + 8192)));
+    try {
+      return utf16.decode(units);
+    } catch {
+      // Unpaired surrogates, which the decoder refuses: the code units as they are.
+      let out = '';
+      for (let at = 0; at < length; at += 8192) {
+        out += String.fromCharCode.apply(null, /** @type {any} */ (units.subarray(at, at + 8192)));
+      }
+      return out;
     }
-    return out;
   };
   /**
    * Runs `f` with the strings copied in, freeing them afterwards.

@@ -331,3 +331,39 @@ test('a long program is numbered wherever the student goes: at its end, and alon
   assert.deepEqual(focused, { line: 852, number: '853', inside: true });
   await page.context().close();
 });
+
+test('a long program is coloured wherever the student looks: each line in view has its keyword beside it', async () => {
+  const page = await openPage(env.browser, env.server.url);
+  const body = Array.from({ length: 3000 }, (_, i) => `  ΓΡΑΨΕ ${i}`);
+  const lines = ['ΠΡΟΓΡΑΜΜΑ Μακρύ', 'ΑΡΧΗ', ...body, 'ΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ'];
+  await openFile(page, 'long.kuv', lines.join('\n'));
+  await waitStatus(page, 'Άνοιξε: long.kuv');
+  const field = await page.locator('#code').boundingBox();
+  await page.mouse.move(field.x + field.width / 2, field.y + field.height / 2);
+  /** The lines wholly in view, and the line beside which each coloured keyword in view stands. */
+  const inView = () => page.evaluate(() => {
+    const code = document.getElementById('code');
+    const box = code.getBoundingClientRect();
+    const top = box.top + 20 - code.scrollTop;
+    const first = Math.ceil((box.top - top) / 28);
+    const last = Math.floor((box.bottom - top) / 28) - 1;
+    const keywords = [...document.querySelectorAll('#code-highlight .syn-keyword')].map((k) => {
+      const rect = k.getBoundingClientRect();
+      return { text: k.textContent, middle: (rect.top + rect.bottom) / 2 - top };
+    }).filter(({ middle }) => middle >= first * 28 && middle < (last + 1) * 28);
+    return { first, last, keywords };
+  });
+  for (const move of ['wheel', 'wheel', 'end']) {
+    if (move === 'wheel') await page.mouse.wheel(0, 30000);
+    else await page.locator('#code').press('Control+End');
+    await page.waitForTimeout(150);
+    const { first, last, keywords } = await inView();
+    assert.ok(first > 500, `scrolled to line ${first}`);
+    const expected = [];
+    for (let i = first; i <= last; i++) expected.push({ text: lines[i].trim().split(' ')[0], line: i });
+    // The middle of a keyword lies in the middle of its 28 px row.
+    const found = keywords.map(({ text, middle }) => ({ text, line: Math.floor(middle / 28), offset: Math.abs(middle % 28 - 14) < 3 }));
+    assert.deepEqual(found, expected.map((e) => ({ ...e, offset: true })), `${move} at line ${first}`);
+  }
+  await page.context().close();
+});
