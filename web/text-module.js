@@ -63,7 +63,11 @@ export function loadTextModule(options = {}) {
  * @param {TextModule} module
  */
 function warmUp(module) {
-  module.openSource(new TextEncoder().encode("  ΓΡΑΨΕ 'Καλημέρα', α + 1\r\n".repeat(4096)), 'warm-up.kuv');
+  try {
+    module.openSource(new TextEncoder().encode("  ΓΡΑΨΕ 'Καλημέρα', α + 1\r\n".repeat(4096)), 'warm-up.kuv');
+  } catch {
+    // Only a head start: a failure here shows again, and is reported, when a file is opened.
+  }
 }
 
 /** The loaded module, or null before it has loaded. */
