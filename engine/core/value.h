@@ -209,6 +209,8 @@ public:
         type_ = t;
         number_ = n;
     }
+    // A number's value changed in place, its class kept (a number holds no object).
+    void changeNumber(double n) { number_ = n; }
     Value(const KUVType* t, bool b) : type_(t), boolean_(b) {}
     Value(const KUVType* t, Ref<RefCounted> obj) : type_(t), number_(0), object_(std::move(obj)) {}
     const Ref<RefCounted>& object() const { return object_; }

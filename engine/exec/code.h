@@ -84,7 +84,8 @@ enum class Op : uint8_t {
     ForStart,
     ForTest,
     ForStep,
-    ForLoop,  // ForStep and ForTest in one, where no offer lies between: jumps to d while it holds
+    ForLoop,  // ForStep and ForTest in one, where no offer lies between (operands in the running
+              // frame): jumps to d while it holds
     // Elements (elements[b] names the array, its sizes and its index operands): a ← the
     // element; SetElement stores a there.
     GetElement,
@@ -197,6 +198,7 @@ struct ReadSite {
 struct Prototype;
 
 struct Prototype {
+    uint32_t number = 0;         // its place in Program::prototypes
     AST* declaration = nullptr;  // ProgramAST, ProcedureDeclarationAST or FunctionDeclarationAST
     SymbolScope* scope = nullptr;
     bool function = false;

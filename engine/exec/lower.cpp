@@ -114,6 +114,7 @@ public:
                 if (!symbolRef || !scope) continue;
                 out->prototypes.push_back(std::make_unique<Prototype>());
                 Prototype& proto = *out->prototypes.back();
+                proto.number = static_cast<uint32_t>(out->prototypes.size() - 1);
                 proto.declaration = d;
                 proto.scope = scope;
                 proto.function = d->kind == ASTKind::FunctionDeclaration;
@@ -410,7 +411,9 @@ private:
         const size_t body = here();
         block(node->statementList);
         closing(node, node->closingLine);
-        if (offers_)
+        // ForLoop reads its operands from the running frame only: a counter of the main
+        // program's frame steps and tests apart.
+        if (offers_ || isGlobalOperand(*slot))
             emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
         else
             emit(Op::ForLoop, *slot, end, step, static_cast<Operand>(body), testSite);
@@ -792,7 +795,12 @@ private:
 
     // GetElement or SetElement, or its form with the quick path for one or two indexes.
     Op quick(Operand site, Op general) {
-        const size_t n = p_->elements[site].indexes.size();
+        const ElementSite& e = p_->elements[site];
+        const size_t n = e.indexes.size();
+        // The quick forms read the array and the indexes from the running frame only.
+        if (isGlobalOperand(e.array) || (n >= 1 && isGlobalOperand(e.near[0].index)) ||
+            (n == 2 && isGlobalOperand(e.near[1].index)))
+            return general;
         if (n == 1) return general == Op::GetElement ? Op::GetElement1 : Op::SetElement1;
         if (n == 2) return general == Op::GetElement ? Op::GetElement2 : Op::SetElement2;
         return general;

@@ -154,18 +154,19 @@ private:
     return array.array();
 }
 
-// The quick path of an element of one or two indexes (GetElement1 …): every index of class
+// The quick path of an element of one or two indexes (GetElement1 …), whose array and indexes
+// lowering keeps to the running frame: every index of class
 // KUVInteger and, once shifted, a whole number within its declared size, and the cell in the
 // array's block holding a value. Null leaves the instruction to the general path, which reads
 // everything again and reports what is wrong; where both find a cell it is the same one.
 template <size_t N>
-[[gnu::always_inline]] inline Value* quickCell(const ElementSite& e, Registers r) {
-    const Value& array = r[e.array];
+[[gnu::always_inline]] inline Value* quickCell(const ElementSite& e, Value* R) {
+    const Value& array = R[static_cast<int32_t>(e.array)];
     if (!array.isArray()) [[unlikely]] return nullptr;
     int64_t keys[N];
     for (size_t i = 0; i < N; ++i) {
         const ElementSite::Near& near = e.near[i];
-        const Value& v = r[near.index];
+        const Value& v = R[static_cast<int32_t>(near.index)];
         if (v.type() != KUVInteger::type()) [[unlikely]] return nullptr;
         const double x = v.number() + near.shift;  // as the general path's v + c, or v − c
         if (!(x >= 1 && x <= near.limit)) [[unlikely]] return nullptr;
@@ -189,31 +190,21 @@ VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
 
 VM::~VM() = default;
 
-VM::Frame& VM::push(const Prototype& proto, const AST* call) {
+// Pushing and popping frames: inline in the loop, which calls and returns.
+[[gnu::always_inline]] inline VM::Frame& VM::push(const Prototype& proto, const AST* call, Frame* caller) {
     if (depth_ == frames_.size()) [[unlikely]] frames_.push_back(std::make_unique<Frame>());
     Frame& f = *frames_[depth_];
     f.proto = &proto;
-    if (f.constantsOf != &proto) [[unlikely]] {
-        const size_t constants = proto.constants.size();
-        const size_t needed = constants + proto.registerCount;
-        if (f.capacity < needed) {
-            f.registers = std::make_unique<Value[]>(needed);
-            f.capacity = static_cast<uint32_t>(needed);
-        } else {
-            for (size_t i = 0; i < f.capacity; ++i) f.registers[i].reset();  // another one's constants
-        }
-        f.base = f.registers.get() + constants;
-        for (size_t i = 0; i < constants; ++i) f.base[-1 - static_cast<ptrdiff_t>(i)] = proto.constants[i];
-        f.constantsOf = &proto;
-    }
-    Value* registers = f.base;
+    Value* registers = proto.number < f.blocks.size() ? f.blocks[proto.number].get() : nullptr;
+    registers = registers ? registers + proto.constants.size() : makeBlock(f, proto);
+    f.base = registers;
     for (const auto& [slot, value] : proto.constantSlots) registers[slot] = value;
     for (const auto& [slot, type] : proto.arraySlots) registers[slot] = createDefaultValue(type);
-    f.caller = depth_ ? frames_[depth_ - 1].get() : nullptr;
+    f.caller = caller;
     f.activation.scope = proto.scope;
     f.activation.declaration = proto.declaration;
     f.activation.slots = {registers, proto.variableCount};
-    f.activation.caller = f.caller ? &f.caller->activation : nullptr;
+    f.activation.caller = caller ? &caller->activation : nullptr;
     f.activation.call = call;
     f.activation.serial = activations_++;
     f.pc = 0;
@@ -222,10 +213,23 @@ VM::Frame& VM::push(const Prototype& proto, const AST* call) {
     return f;
 }
 
-void VM::pop() {
+// The frame's block for the prototype, made with the constants on its first call at this depth;
+// its registers.
+Value* VM::makeBlock(Frame& f, const Prototype& proto) {
+    const size_t constants = proto.constants.size();
+    if (f.blocks.size() <= proto.number) f.blocks.resize(proto.number + 1);
+    f.blocks[proto.number] = std::make_unique<Value[]>(constants + proto.registerCount);
+    Value* values = f.blocks[proto.number].get();
+    for (size_t i = 0; i < constants; ++i) values[constants - 1 - i] = proto.constants[i];
+    return values + constants;
+}
+
+// The variables lose their values for the next call that uses the block. Temporaries are always
+// written before they are read: they keep what they held until then.
+[[gnu::always_inline]] inline void VM::pop() {
     Frame& f = *frames_[--depth_];
     Value* registers = f.base;
-    for (uint32_t i = 0; i < f.proto->registerCount; ++i) registers[i].reset();
+    for (uint32_t i = 0; i < f.proto->variableCount; ++i) registers[i].reset();
     f.activation.returnValue.reset();
     f.activation.slots = {};
 }
@@ -234,7 +238,7 @@ RunStatus VM::resume() {
     switch (stage_) {
         case Stage::Start:
             stage_ = Stage::Running;
-            push(program_->main(), nullptr);
+            push(program_->main(), nullptr, nullptr);
             // The program's own visit comes before its activation is shown: no activation, depth 0.
             if (*armed_ && options_.interceptor(programNode_, nullptr, 0, std::nullopt)) return RunStatus::Paused;
             return runSlices();
@@ -493,27 +497,41 @@ RunStatus VM::run() {
                 ip = holds ? ip + 1 : code + ip->d;
                 KUV_NEXT;
             }
-            KUV_CASE(ForStep):
-            KUV_CASE(ForLoop): {
+            KUV_CASE(ForStep): {
                 Value& counter = KUV_PLACE(ip->a);
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
-                const Value& step = KUV_VALUE(ip->op == Op::ForStep ? ip->b : ip->c);
+                const Value& step = KUV_VALUE(ip->b);
                 if (isNumberClass(counter.type()) && isNumberClass(step.type())) [[likely]]
                     store(counter, arithmetic::add(number(counter), number(step)));
                 else
                     counter = counter.add(step);
-                if (ip->op == Op::ForStep) {
-                    KUV_GO(code + ip->c);
-                    KUV_NEXT;
+                KUV_GO(code + ip->c);
+                KUV_NEXT;
+            }
+            KUV_CASE(ForLoop): {
+                Value& counter = KUV_REG(ip->a);
+                const Value& end = KUV_REG(ip->b);
+                const Value& step = KUV_REG(ip->c);
+                bool holds;
+                if (isNumberClass(counter.type()) && isNumberClass(step.type()) && isNumberClass(end.type()))
+                    [[likely]] {
+                    counter.changeNumber(arithmetic::add(number(counter), number(step)).value);
+                    holds = step.number() > 0 ? counter.number() <= end.number() : counter.number() >= end.number();
+                } else {
+                    if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
+                    if (isNumberClass(counter.type()) && isNumberClass(step.type()))
+                        store(counter, arithmetic::add(number(counter), number(step)));
+                    else
+                        counter = counter.add(step);
+                    holds = forTest(counter, end, step);
                 }
-                const bool holds = forTest(counter, KUV_VALUE(ip->b), step);
                 report(holds);
                 KUV_GO(holds ? code + ip->d : ip + 1);
                 KUV_NEXT;
             }
 
             KUV_CASE(GetElement1): {
-                if (const Value* cell = quickCell<1>(P->elements[ip->b], {R, G})) [[likely]] {
+                if (const Value* cell = quickCell<1>(P->elements[ip->b], R)) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                     ++ip;
                     KUV_NEXT;
@@ -521,7 +539,7 @@ RunStatus VM::run() {
                 goto getElement;
             }
             KUV_CASE(GetElement2): {
-                if (const Value* cell = quickCell<2>(P->elements[ip->b], {R, G})) [[likely]] {
+                if (const Value* cell = quickCell<2>(P->elements[ip->b], R)) [[likely]] {
                     KUV_PLACE(ip->a) = *cell;
                     ++ip;
                     KUV_NEXT;
@@ -531,7 +549,7 @@ RunStatus VM::run() {
             KUV_CASE(SetElement1): {
                 const Value& value = KUV_VALUE(ip->a);
                 if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<1>(P->elements[ip->b], {R, G})) [[likely]] {
+                    if (Value* cell = quickCell<1>(P->elements[ip->b], R)) [[likely]] {
                         *cell = value;
                         ++ip;
                         KUV_NEXT;
@@ -541,7 +559,7 @@ RunStatus VM::run() {
             KUV_CASE(SetElement2): {
                 const Value& value = KUV_VALUE(ip->a);
                 if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<2>(P->elements[ip->b], {R, G})) [[likely]] {
+                    if (Value* cell = quickCell<2>(P->elements[ip->b], R)) [[likely]] {
                         *cell = value;
                         ++ip;
                         KUV_NEXT;
@@ -593,7 +611,7 @@ RunStatus VM::run() {
                     throw messages::at(*KUV_SITE.node, messages::kTooDeep);
                 const Instruction& call = *ip;
                 F->pc = static_cast<size_t>(ip - code) + 1;
-                Frame& callee = push(*P->callees[call.b], KUV_SITE.node);
+                Frame& callee = push(*P->callees[call.b], KUV_SITE.node, F);
                 callee.argumentBase = call.c;
                 callee.argumentCount = call.d;
                 callee.resultRegister = call.a;

@@ -53,13 +53,11 @@ public:
 private:
     struct Frame {
         const Prototype* proto = nullptr;
-        // The constants of `constantsOf` (kept while the frame waits for reuse: the next call
-        // at this depth is mostly of the same subprogram), then the registers from `base` on;
-        // those the frame does not use hold no value.
-        std::unique_ptr<Value[]> registers;
-        uint32_t capacity = 0;  // values allocated
+        // The registers from `base` on, the prototype's constants just below. Each subprogram
+        // called at this depth keeps its own block, constants in place, for the next call of it
+        // here; the variables of a block not in use hold no value.
+        std::vector<std::unique_ptr<Value[]>> blocks;  // by prototype number
         Value* base = nullptr;
-        const Prototype* constantsOf = nullptr;
         Frame* caller = nullptr;              // the frame below (null for the main program)
         Activation activation;
         size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
@@ -77,13 +75,14 @@ private:
     RunStatus runSlices();
     RunStatus run();
     bool sliceEnded_ = false;
-    Frame& push(const Prototype& proto, const AST* call);
+    Frame& push(const Prototype& proto, const AST* call, Frame* caller);
+    static Value* makeBlock(Frame& f, const Prototype& proto);
     void pop();
 
     ProgramAST* programNode_;
     RunOptions options_;
     std::unique_ptr<Program> program_;
-    // frames_[0 … depth_) live; the rest are kept for reuse, their registers holding no value.
+    // frames_[0 … depth_) live; the rest are kept for reuse.
     std::vector<std::unique_ptr<Frame>> frames_;
     size_t depth_ = 0;
     uint64_t activations_ = 0;
