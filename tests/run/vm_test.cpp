@@ -133,5 +133,63 @@ TEST(Machine, ErrorsInEvaluationOrder) {
     }
 }
 
+// Elements of one and two indexes have a quick path; whatever it does not take (an index out of
+// bounds, a cell without a value, a cell outside the dense block, a sparse huge array) the
+// general path answers as before.
+TEST(Machine, ElementsOfOneAndTwoIndexes) {
+    struct Case {
+        const char* statements;  // from line 7; ψ holds 0, Μ[1000000000] holds 1
+        const char* result;
+    } cases[] = {
+        {"ΓΡΑΨΕ Α[ψ]", "7: Ο δείκτης του πίνακα 'Α' πρέπει να είναι μεγαλύτερος ή ίσος του 1'"},
+        {"ΓΡΑΨΕ Α[ψ + 1]",
+         "7: Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα 'Α' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί"},
+        {"ΓΡΑΨΕ Α[ψ + 4]", "7: Ο δείκτης του πίνακα 'Α' έχει τιμή 4, εκτός ορίων του πίνακα"},
+        {"Α[ψ + 4] <- 1", "7: Ο δείκτης του πίνακα 'Α' έχει τιμή 4, εκτός ορίων του πίνακα"},
+        {"ΓΡΑΨΕ Β[ψ + 1, ψ + 2]",
+         "7: Προσπάθησα να χρησιμοποιήσω το στοιχείο του πίνακα 'Β' χωρίς πρώτα αυτό να έχει αρχικοποιηθεί"},
+        {"Β[ψ + 1, ψ + 4] <- 1", "7: Ο δείκτης του πίνακα 'Β' έχει τιμή 4, εκτός ορίων του πίνακα"},
+        {"Β[ψ + 1, ψ + 2] <- 5\n  Β[1, 2] <- Β[1, 2] + Μ[1000000000]\n  ΓΡΑΨΕ Β[ψ + 1, 2]", "6\n"},
+        {"Μ[ψ + 2147483647] <- 7\n  ΓΡΑΨΕ Μ[2147483647] + Μ[ψ + 1000000000]", "8\n"},
+        {"ΓΙΑ χ ΑΠΟ 3 ΜΕΧΡΙ 1 ΜΕ_ΒΗΜΑ -1\n    Α[χ] <- χ * 10\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n  Α[ψ + 2] <- Α[3] + Α[ψ + 1]\n"
+         "  ΓΡΑΨΕ Α[1], Α[2], Α[3]",
+         "10 40 30\n"},
+    };
+    for (const Case& c : cases) {
+        std::string result;
+        RunOptions options;
+        options.writeLayout = [&](const std::u16string& text, bool ends) { result += utf16ToUtf8(text) + (ends ? "\n" : ""); };
+        try {
+            execute(utf8ToUtf16(std::string("ΠΡΟΓΡΑΜΜΑ Στοιχεία\nΜΕΤΑΒΛΗΤΕΣ\n"
+                                            "  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3], Β[2, 3], Μ[2147483647]\nΑΡΧΗ\n"
+                                            "  ψ <- 0\n  Μ[1000000000] <- 1\n  ") +
+                                c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
+                    LanguageMode::glossa, std::move(options), 1);
+        } catch (const KUVError& e) {
+            result = std::to_string(e.start.linePosition + 1) + ": " + utf16ToUtf8(e.message);
+        }
+        EXPECT_EQ(result, c.result) << c.statements;
+    }
+}
+
+// The program's constants are registers of the main program's frame; inside a subprogram the
+// arithmetic, the tests, ΓΙΑ and the elements that use them read them there.
+TEST(Machine, ProgramConstantsInsideSubprograms) {
+    std::string out;
+    RunOptions options;
+    options.writeLayout = [&](const std::u16string& text, bool ends) { out += utf16ToUtf8(text) + (ends ? "\n" : ""); };
+    execute(utf8ToUtf16("ΠΡΟΓΡΑΜΜΑ Καθολικά\nΣΤΑΘΕΡΕΣ\n  Ν = 5\n  Μισό = 2.5\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ\n"
+                        "ΑΡΧΗ\n  Χ <- Φ(3)\n  ΓΡΑΨΕ Χ\n  ΚΑΛΕΣΕ Δ(Χ)\n  ΓΡΑΨΕ Χ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+                        "ΣΥΝΑΡΤΗΣΗ Φ(κ): ΑΚΕΡΑΙΑ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: κ, ι, σ\nΑΡΧΗ\n  σ <- 0\n"
+                        "  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ Ν\n    ΑΝ ι < Ν ΚΑΙ Ν > 2 ΤΟΤΕ\n"
+                        "      σ <- σ + ι * Ν + κ MOD Ν - Ν DIV 2\n    ΤΕΛΟΣ_ΑΝ\n  ΤΕΛΟΣ_ΕΠΑΝΑΛΗΨΗΣ\n"
+                        "  ΑΝ Μισό * 2 = Ν ΤΟΤΕ\n    σ <- σ + 1000\n  ΤΕΛΟΣ_ΑΝ\n  Φ <- σ - Ν\nΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n"
+                        "ΔΙΑΔΙΚΑΣΙΑ Δ(τ)\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: τ, Α[5]\nΑΡΧΗ\n  Α[Ν] <- -Ν\n"
+                        "  Α[Ν - 1] <- Ν\n  τ <- τ + Α[Ν] + Α[Ν - 1] * Ν\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"),
+            LanguageMode::glossa, std::move(options), 1);
+    // Φ: Σ of 5ι + 3 − 2 for ι = 1 … 4, plus 1000, less 5; Δ: 1049 − 5 + 5 · 5.
+    EXPECT_EQ(out, "1049\n1069\n");
+}
+
 }  // namespace
 }  // namespace kuv
