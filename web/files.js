@@ -175,6 +175,9 @@ export function initFiles(ctx) {
     switchMode(opened.mode, false);
     ctx.clearBreakpoints();
     code.value = opened.code;
+    // The caret at the start before the field is focused, so that focusing it does not first
+    // scroll a long program to its end, where setting the text leaves the caret.
+    code.setSelectionRange(0, 0);
     inputData.value = opened.input;
     ctx.clearExecution();
     fileNames[opened.mode] = file.name;
@@ -184,7 +187,6 @@ export function initFiles(ctx) {
 
     ctx.setState(opened.windows1253 ? `Άνοιξε ως Windows-1253: ${file.name}` : `Άνοιξε: ${file.name}`);
     code.focus({ preventScroll: true });
-    code.setSelectionRange(0, 0);
     const toTop = () => {
       code.scrollTop = 0;
       code.scrollLeft = 0;
