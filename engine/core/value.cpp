@@ -569,6 +569,17 @@ void setStrides(Shape& shape) {
 
 ArrayObject::ArrayObject(TypeRef type) : type_(std::move(type)), blockShape_(type_->dimensionLength.size(), {0, 0}) {
     if (blockShape_.empty()) block_.resize(1);  // no dimensions: the one cell is always in the block
+    isArrayObject = true;
+    refreshView();
+}
+
+void ArrayObject::refreshView() {
+    view_ = {block_.data(), 0, 0, 0};
+    if (blockShape_.size() == 1) view_.extent1 = blockShape_[0].extent;
+    if (blockShape_.size() == 2) {
+        view_.rows2 = blockShape_[0].extent;
+        view_.columns2 = blockShape_[1].extent;
+    }
 }
 
 ArrayObject::~ArrayObject() = default;
@@ -662,6 +673,7 @@ bool ArrayObject::growBlockFor(std::span<const int64_t> keys) {
     }
     block_ = std::move(cells);
     blockShape_ = std::move(shape);
+    refreshView();
     return true;
 }
 
@@ -720,6 +732,7 @@ Ref<ArrayObject> ArrayObject::deepCopy() const {
         for (const Value& v : block_) copy->block_.push_back(kuv::deepCopy(v));
     }
     copy->blockCount_ = blockCount_;
+    copy->refreshView();
     if (storage_) {
         copy->storage_ = std::make_unique<Storage>(storage_->dims);
         copy->storage_->root.cells.copyFrom(storage_->root.cells, copyCell);

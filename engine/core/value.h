@@ -33,6 +33,7 @@ class RefCounted {
 public:
     virtual ~RefCounted() = default;
     mutable uint32_t refCount = 0;
+    bool isArrayObject = false;  // beside the count: the machine's element path asks it first
 };
 
 template <class T>
@@ -273,17 +274,15 @@ public:
     // quick path for elements of one and two indexes: storing over a cell that holds a value
     // changes no count.
     Value* heldCell(int64_t i) {
-        if (blockShape_.size() != 1) return nullptr;
         const uint64_t k = static_cast<uint64_t>(i) - 1;
-        if (k >= blockShape_[0].extent) return nullptr;
-        Value& cell = block_[k];
+        if (k >= view_.extent1) return nullptr;
+        Value& cell = view_.cells[k];
         return cell.isNone() ? nullptr : &cell;
     }
     Value* heldCell(int64_t i, int64_t j) {
-        if (blockShape_.size() != 2) return nullptr;
         const uint64_t k = static_cast<uint64_t>(i) - 1, l = static_cast<uint64_t>(j) - 1;
-        if (k >= blockShape_[0].extent || l >= blockShape_[1].extent) return nullptr;
-        Value& cell = block_[k * static_cast<uint64_t>(blockShape_[0].stride) + l];
+        if (k >= view_.rows2 || l >= view_.columns2) return nullptr;
+        Value& cell = view_.cells[k * view_.columns2 + l];
         return cell.isNone() ? nullptr : &cell;
     }
     // Every written cell in ascending order (first index, then second, …).
@@ -313,6 +312,14 @@ private:
         }
         return flat;
     }
+    // The block as heldCell reads it, set again whenever the block changes: extents of 0 where
+    // the array has another number of dimensions.
+    struct View {
+        Value* cells = nullptr;
+        uint64_t extent1 = 0;  // one dimension
+        uint64_t rows2 = 0, columns2 = 0;  // two dimensions
+    } view_;
+    void refreshView();
     const Value* getValueSlow(std::span<const int64_t> keys) const;
     void changeValueSlow(std::span<const int64_t> keys, Value value);
     bool growBlockFor(std::span<const int64_t> keys);

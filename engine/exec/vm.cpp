@@ -161,8 +161,9 @@ private:
 // everything again and reports what is wrong; where both find a cell it is the same one.
 template <size_t N>
 [[gnu::always_inline]] inline Value* quickCell(const ElementSite& e, Value* R) {
-    const Value& array = R[static_cast<int32_t>(e.array)];
-    if (!array.isArray()) [[unlikely]] return nullptr;
+    RefCounted* object = R[static_cast<int32_t>(e.array)].object().get();
+    if (!object || !object->isArrayObject) [[unlikely]] return nullptr;
+    auto& array = static_cast<ArrayObject&>(*object);
     int64_t keys[N];
     for (size_t i = 0; i < N; ++i) {
         const ElementSite::Near& near = e.near[i];
@@ -174,9 +175,9 @@ template <size_t N>
         if (static_cast<double>(keys[i]) != x) [[unlikely]] return nullptr;
     }
     if constexpr (N == 1)
-        return array.array().heldCell(keys[0]);
+        return array.heldCell(keys[0]);
     else
-        return array.array().heldCell(keys[0], keys[1]);
+        return array.heldCell(keys[0], keys[1]);
 }
 
 }  // namespace
@@ -192,8 +193,7 @@ VM::~VM() = default;
 
 // Pushing and popping frames: inline in the loop, which calls and returns.
 [[gnu::always_inline]] inline VM::Frame& VM::push(const Prototype& proto, const AST* call, Frame* caller) {
-    if (depth_ == frames_.size()) [[unlikely]] frames_.push_back(std::make_unique<Frame>());
-    Frame& f = *frames_[depth_];
+    Frame& f = caller && caller->callee ? *caller->callee : makeFrame(caller);
     f.proto = &proto;
     Value* registers = proto.number < f.blocks.size() ? f.blocks[proto.number].get() : nullptr;
     registers = registers ? registers + proto.constants.size() : makeBlock(f, proto);
@@ -207,9 +207,18 @@ VM::~VM() = default;
     f.activation.caller = caller ? &caller->activation : nullptr;
     f.activation.call = call;
     f.activation.serial = activations_++;
-    f.pc = 0;
+    f.pc = proto.code.data();
     f.call = call;
     ++depth_;
+    return f;
+}
+
+// The frame above `caller` (the main program's without one), made on the first call that reaches
+// its depth.
+VM::Frame& VM::makeFrame(Frame* caller) {
+    if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
+    Frame& f = *frames_[depth_];
+    if (caller) caller->callee = &f;
     return f;
 }
 
@@ -226,10 +235,9 @@ Value* VM::makeBlock(Frame& f, const Prototype& proto) {
 
 // The variables lose their values for the next call that uses the block. Temporaries are always
 // written before they are read: they keep what they held until then.
-[[gnu::always_inline]] inline void VM::pop() {
-    Frame& f = *frames_[--depth_];
-    Value* registers = f.base;
-    for (uint32_t i = 0; i < f.proto->variableCount; ++i) registers[i].reset();
+[[gnu::always_inline]] inline void VM::pop(Frame& f) {
+    --depth_;
+    for (Value *v = f.base, *end = v + f.proto->variableCount; v != end; ++v) v->reset();
     f.activation.returnValue.reset();
     f.activation.slots = {};
 }
@@ -270,7 +278,7 @@ RunStatus VM::runSlices() {
         F = frames_[depth_ - 1].get();          \
         P = F->proto;                           \
         code = P->code.data();                  \
-        ip = code + F->pc;                      \
+        ip = F->pc;                             \
         R = F->base;                            \
     } while (0)
 
@@ -280,7 +288,7 @@ RunStatus VM::runSlices() {
     do {                                                                \
         const Instruction* to = (target);                               \
         if (to <= ip && --slice == 0) [[unlikely]] {                    \
-            F->pc = static_cast<size_t>(to - code);                     \
+            F->pc = to;                                                 \
             sliceEnded_ = true;                                         \
             return RunStatus::Done;                                     \
         }                                                               \
@@ -475,7 +483,7 @@ RunStatus VM::run() {
             KUV_CASE(Offer):
                 if (*armed_) [[unlikely]] {
                     const OfferPoint& o = P->offers[ip->a];
-                    F->pc = static_cast<size_t>(ip - code) + 1;
+                    F->pc = ip + 1;
                     if (options_.interceptor(o.node, &F->activation, static_cast<int>(depth_), o.line))
                         return RunStatus::Paused;
                 }
@@ -603,14 +611,14 @@ RunStatus VM::run() {
             KUV_CASE(CallProcedure): {
                 // A call spends the slice as a jump back does (recursion may run without loops).
                 if (--slice == 0) [[unlikely]] {
-                    F->pc = static_cast<size_t>(ip - code);
+                    F->pc = ip;
                     sliceEnded_ = true;
                     return RunStatus::Done;
                 }
                 if (static_cast<int>(depth_) - 1 >= options_.maxCallDepth) [[unlikely]]
                     throw messages::at(*KUV_SITE.node, messages::kTooDeep);
                 const Instruction& call = *ip;
-                F->pc = static_cast<size_t>(ip - code) + 1;
+                F->pc = ip + 1;
                 Frame& callee = push(*P->callees[call.b], KUV_SITE.node, F);
                 callee.argumentBase = call.c;
                 callee.argumentCount = call.d;
@@ -646,7 +654,7 @@ RunStatus VM::run() {
                     Value result = std::move(F->activation.returnValue);
                     const AST* call = F->call;
                     const Operand target = F->resultRegister;
-                    pop();
+                    pop(*F);
                     KUV_ENTER_FRAME();
                     if (result.isNone()) [[unlikely]]
                         throw messages::noResult(*call, static_cast<const FunctionCallAST*>(call)->name);
@@ -657,7 +665,7 @@ RunStatus VM::run() {
                     Value* arguments = F->caller->base + F->argumentBase;
                     const uint32_t* parameters = P->parameters.data();
                     for (size_t i = 0, n = F->argumentCount; i < n; ++i) arguments[i] = R[parameters[i]];
-                    pop();
+                    pop(*F);
                     KUV_ENTER_FRAME();
                 }
                 KUV_NEXT;
@@ -715,7 +723,7 @@ RunStatus VM::run() {
                 if (!data && !options_.read) throw messages::internal(u"No input available");
                 std::optional<std::u16string> typed = data ? options_.readData(r.target) : options_.read(r.target);
                 if (!typed) {
-                    F->pc = static_cast<size_t>(ip - code);  // asked again on the next resume
+                    F->pc = ip;  // asked again on the next resume
                     return RunStatus::NeedsInput;
                 }
                 const KUVType* expected = r.expected;
@@ -734,7 +742,7 @@ RunStatus VM::run() {
                                       : options_.read    ? options_.read(node).has_value()
                                                          : true;
                 if (!answered) {
-                    F->pc = static_cast<size_t>(ip - code);
+                    F->pc = ip;
                     return RunStatus::NeedsInput;
                 }
                 ++ip;
@@ -743,7 +751,7 @@ RunStatus VM::run() {
             KUV_CASE(Fail):
                 throw P->failures[ip->a];
             KUV_CASE(Halt):
-                pop();
+                pop(*F);
                 stage_ = Stage::Finished;
                 return RunStatus::Done;
             default:

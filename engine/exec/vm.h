@@ -60,7 +60,8 @@ private:
         Value* base = nullptr;
         Frame* caller = nullptr;              // the frame below (null for the main program)
         Activation activation;
-        size_t pc = 0;            // where the frame goes on (while it is suspended or calling)
+        const Instruction* pc = nullptr;  // where the frame goes on (while it is suspended or calling)
+        Frame* callee = nullptr;          // the frame above, once made
         Operand argumentBase = 0;  // the caller's argument registers
         Operand argumentCount = 0;
         Operand resultRegister = 0;  // functions: where the caller wants the result
@@ -76,8 +77,9 @@ private:
     RunStatus run();
     bool sliceEnded_ = false;
     Frame& push(const Prototype& proto, const AST* call, Frame* caller);
+    Frame& makeFrame(Frame* caller);
     static Value* makeBlock(Frame& f, const Prototype& proto);
-    void pop();
+    void pop(Frame& f);
 
     ProgramAST* programNode_;
     RunOptions options_;
