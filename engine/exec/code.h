@@ -67,7 +67,8 @@ enum class Op : uint8_t {
     Or,   // a ← b Η c
     Not,  // a ← ΟΧΙ b
     // Tests that branch: t ← b (comparison) c (or the truth of b); reported at the site's line
-    // when the site has one; when t is false (d = 0) or true (d = 1), jump to a.
+    // when the site has one; when t is false (d = 0) or true (d = 1), jump by a. Jumps name
+    // their target by its distance (a signed number of instructions) from the jump.
     JumpUnlessEqual,
     JumpUnlessNotEqual,
     JumpUnlessLess,
@@ -76,16 +77,16 @@ enum class Op : uint8_t {
     JumpUnlessGreaterEqual,
     JumpUnlessTrue,  // t ← b is ΑΛΗΘΗΣ
     JumpUnlessEnds,  // t ← b is anything but ΨΕΥΔΗΣ (ΜΕΧΡΙΣ_ΟΤΟΥ)
-    Jump,            // to a
+    Jump,            // by a
     Offer,           // offers[a] to the debugger
     // ΓΙΑ: ForStart stores b in the counter a and checks the step c; ForTest tests counter a
-    // against the end b in the direction of step c and jumps to d when done; ForStep adds the
-    // step b to the counter a and jumps to c.
+    // against the end b in the direction of step c and jumps by d when done; ForStep adds the
+    // step b to the counter a and jumps by c.
     ForStart,
     ForTest,
     ForStep,
     ForLoop,  // ForStep and ForTest in one, where no offer lies between (operands in the running
-              // frame): jumps to d while it holds
+              // frame): jumps by d while it holds
     // Elements (elements[b] names the array, its sizes and its index operands): a ← the
     // element; SetElement stores a there.
     GetElement,

@@ -258,12 +258,16 @@ private:
         }
     }
     size_t here() const { return p_->code.size(); }
+    // Jumps name their target by its distance from the jump.
+    static Operand distance(size_t from, size_t to) {
+        return static_cast<Operand>(static_cast<int32_t>(to) - static_cast<int32_t>(from));
+    }
     void patch(size_t at, size_t target) {
         Instruction& i = p_->code[at];
         if (i.op == Op::ForTest)
-            i.d = static_cast<Operand>(target);
+            i.d = distance(at, target);
         else
-            i.a = static_cast<Operand>(target);
+            i.a = distance(at, target);
     }
     Operand temp() {
         const Operand t = top_++;
@@ -414,9 +418,9 @@ private:
         // ForLoop reads its operands from the running frame only: a counter of the main
         // program's frame steps and tests apart.
         if (offers_ || isGlobalOperand(*slot))
-            emit(Op::ForStep, *slot, step, static_cast<Operand>(loop), 0, Site{counter});
+            emit(Op::ForStep, *slot, step, distance(here(), loop), 0, Site{counter});
         else
-            emit(Op::ForLoop, *slot, end, step, static_cast<Operand>(body), testSite);
+            emit(Op::ForLoop, *slot, end, step, distance(here(), body), testSite);
         patch(test, here());
         closing(node, node->closingLine);
     }
@@ -446,7 +450,7 @@ private:
         const size_t test = branchUnless(node->condition, node->start.linePosition, false);
         block(node->statementList);
         closing(node, node->closingLine);
-        emit(Op::Jump, static_cast<Operand>(loop));
+        emit(Op::Jump, distance(here(), loop));
         patch(test, here());
         closing(node, node->closingLine);
     }

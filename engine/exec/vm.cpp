@@ -233,6 +233,23 @@ Value* VM::makeBlock(Frame& f, const Prototype& proto) {
     return values + constants;
 }
 
+// The parameters of the frame's call ← the arguments waiting in the caller's registers from
+// `base` on: a function shares them, a procedure works on copies of arrays. An argument without
+// a value binds nothing.
+[[gnu::always_inline]] inline void VM::bind(Frame& f, Operand base, Operand count) {
+    Value* arguments = f.caller->base + base;
+    const uint32_t* parameters = f.proto->parameters.data();
+    Value* R = f.base;
+    for (size_t i = 0; i < count; ++i) {
+        Value& argument = arguments[i];
+        Value& parameter = R[parameters[i]];
+        if (f.proto->function)
+            parameter = std::move(argument);
+        else if (!argument.isNone())
+            parameter = argument.isArray() ? deepCopy(argument) : std::move(argument);
+    }
+}
+
 // The variables lose their values for the next call that uses the block. Temporaries are always
 // written before they are read: they keep what they held until then.
 [[gnu::always_inline]] inline void VM::pop(Frame& f) {
@@ -269,7 +286,9 @@ RunStatus VM::runSlices() {
 #define KUV_PLACE(o) KUV_VALUE(o)
 // The operands of the instructions that lowering keeps to the running frame (arithmetic, tests).
 #define KUV_REG(o) (R[static_cast<int32_t>(o)])
-#define KUV_SITE (P->sites[static_cast<size_t>(ip - code)])
+#define KUV_SITE (P->sites[static_cast<size_t>(ip - P->code.data())])
+// A jump's target: the instruction `field` places away from this one.
+#define KUV_TARGET(field) (ip + static_cast<int32_t>(ip->field))
 #define KUV_CHECK(v, which) \
     if ((v).isNone()) [[unlikely]] uninitialised(KUV_SITE.operands[which])
 // Reloads the running frame's registers after a call or a return.
@@ -277,7 +296,6 @@ RunStatus VM::runSlices() {
     do {                                        \
         F = frames_[depth_ - 1].get();          \
         P = F->proto;                           \
-        code = P->code.data();                  \
         ip = F->pc;                             \
         R = F->base;                            \
     } while (0)
@@ -314,7 +332,6 @@ RunStatus VM::run() {
     uint32_t slice = kSlice;
     Frame* F;
     const Prototype* P;
-    const Instruction* code;
     const Instruction* ip;
     Value* R;
     Value* G = frames_[0]->base;
@@ -401,7 +418,7 @@ RunStatus VM::run() {
     KUV_CASE(Branch): {                                                                          \
         KUV_COMPARE(relation, method)                                                           \
         report(holds);                                                                          \
-        KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);                      \
+        KUV_GO(holds == static_cast<bool>(ip->d) ? KUV_TARGET(a) : ip + 1);                      \
         KUV_NEXT;                                                                                  \
     }
 
@@ -474,11 +491,11 @@ RunStatus VM::run() {
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
                 report(holds);
-                KUV_GO(holds == static_cast<bool>(ip->d) ? code + ip->a : ip + 1);
+                KUV_GO(holds == static_cast<bool>(ip->d) ? KUV_TARGET(a) : ip + 1);
                 KUV_NEXT;
             }
             KUV_CASE(Jump):
-                KUV_GO(code + ip->a);
+                KUV_GO(KUV_TARGET(a));
                 KUV_NEXT;
             KUV_CASE(Offer):
                 if (*armed_) [[unlikely]] {
@@ -502,7 +519,7 @@ RunStatus VM::run() {
                 if (counter.isNone()) [[unlikely]] uninitialised(KUV_SITE.node);
                 const bool holds = forTest(counter, KUV_VALUE(ip->b), KUV_VALUE(ip->c));
                 report(holds);
-                ip = holds ? ip + 1 : code + ip->d;
+                ip = holds ? ip + 1 : KUV_TARGET(d);
                 KUV_NEXT;
             }
             KUV_CASE(ForStep): {
@@ -513,7 +530,7 @@ RunStatus VM::run() {
                     store(counter, arithmetic::add(number(counter), number(step)));
                 else
                     counter = counter.add(step);
-                KUV_GO(code + ip->c);
+                KUV_GO(KUV_TARGET(c));
                 KUV_NEXT;
             }
             KUV_CASE(ForLoop): {
@@ -534,7 +551,7 @@ RunStatus VM::run() {
                     holds = forTest(counter, end, step);
                 }
                 report(holds);
-                KUV_GO(holds ? code + ip->d : ip + 1);
+                KUV_GO(holds ? KUV_TARGET(d) : ip + 1);
                 KUV_NEXT;
             }
 
@@ -619,26 +636,21 @@ RunStatus VM::run() {
                     throw messages::at(*KUV_SITE.node, messages::kTooDeep);
                 const Instruction& call = *ip;
                 F->pc = ip + 1;
-                Frame& callee = push(*P->callees[call.b], KUV_SITE.node, F);
+                const Prototype& proto = *P->callees[call.b];
+                Frame& callee = push(proto, KUV_SITE.node, F);
                 callee.argumentBase = call.c;
                 callee.argumentCount = call.d;
                 callee.resultRegister = call.a;
+                // Where no offer comes first, the call binds at once.
+                if (proto.code.front().op == Op::Bind) {
+                    bind(callee, call.c, call.d);
+                    ++callee.pc;
+                }
                 KUV_ENTER_FRAME();
                 KUV_NEXT;
             }
             KUV_CASE(Bind): {
-                // The arguments wait in the caller's registers; a function shares them, a
-                // procedure works on copies of arrays. An argument without a value binds nothing.
-                Value* arguments = F->caller->base + F->argumentBase;
-                const uint32_t* parameters = P->parameters.data();
-                for (size_t i = 0, n = F->argumentCount; i < n; ++i) {
-                    Value& argument = arguments[i];
-                    Value& parameter = R[parameters[i]];
-                    if (P->function)
-                        parameter = std::move(argument);
-                    else if (!argument.isNone())
-                        parameter = argument.isArray() ? deepCopy(argument) : std::move(argument);
-                }
+                bind(*F, F->argumentBase, F->argumentCount);
                 ++ip;
                 KUV_NEXT;
             }
@@ -768,6 +780,7 @@ RunStatus VM::run() {
 #undef KUV_PLACE
 #undef KUV_REG
 #undef KUV_SITE
+#undef KUV_TARGET
 #undef KUV_CHECK
 #undef KUV_ENTER_FRAME
 #undef KUV_GO

@@ -80,6 +80,7 @@ private:
     Frame& makeFrame(Frame* caller);
     static Value* makeBlock(Frame& f, const Prototype& proto);
     void pop(Frame& f);
+    static void bind(Frame& f, Operand base, Operand count);
 
     ProgramAST* programNode_;
     RunOptions options_;
