@@ -42,6 +42,7 @@ inline constexpr bool isGlobalOperand(Operand o) { return o - kGlobalTag < kGlob
 enum class Op : uint8_t {
     // a ← b: Move copies as it is (a procedure argument may have no value); Load checks b.
     Move,
+    MoveGlobal,  // Move where a or b is a register of the main program's frame
     Load,
     Check,  // b must hold a value (keeps an error in evaluation order)
     // a ← b (op) c, numbers; the class is the left operand's (DIV, MOD: integers).
@@ -118,7 +119,7 @@ enum class Op : uint8_t {
 // Every instruction in the order of the enumeration (the machine's dispatch table lists them
 // so); the check below keeps the two in step.
 #define KUV_OPS(X) \
-    X(Move) X(Load) X(Check) X(Add) X(Subtract) X(Multiply) X(Divide) X(Quotient) X(Remainder) \
+    X(Move) X(MoveGlobal) X(Load) X(Check) X(Add) X(Subtract) X(Multiply) X(Divide) X(Quotient) X(Remainder) \
     X(Power) X(QuotientBy) X(RemainderBy) X(Negate) X(Identity) X(Equal) X(NotEqual) X(Less) \
     X(Greater) X(LessEqual) X(GreaterEqual) X(And) X(Or) X(Not) X(JumpUnlessEqual) \
     X(JumpUnlessNotEqual) X(JumpUnlessLess) X(JumpUnlessGreater) X(JumpUnlessLessEqual) \

@@ -204,6 +204,7 @@ private:
 
     size_t emit(Op op, Operand a = 0, Operand b = 0, Operand c = 0, Operand d = 0, Site site = {}) {
         const Locality local = locality(op);
+        if (op == Op::Move && (isGlobalOperand(a) || isGlobalOperand(b))) op = Op::MoveGlobal;
         if (!local.reads) {
             p_->code.push_back({op, a, b, c, d});
             p_->sites.push_back(site);
@@ -216,7 +217,7 @@ private:
         auto in = [&](Operand& o) {
             if (!isGlobalOperand(o)) return;
             const Operand t = temp();
-            p_->code.push_back({Op::Move, t, o});
+            p_->code.push_back({Op::MoveGlobal, t, o});
             p_->sites.push_back({});
             o = t;
         };
@@ -228,7 +229,7 @@ private:
         p_->sites.push_back(site);
         const size_t at = p_->code.size() - 1;
         if (a != target) {
-            p_->code.push_back({Op::Move, target, a});
+            p_->code.push_back({Op::MoveGlobal, target, a});
             p_->sites.push_back({});
         }
         top_ = mark;

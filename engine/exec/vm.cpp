@@ -425,6 +425,10 @@ RunStatus VM::run() {
     for (;;) {
         switch (ip->op) {
             KUV_CASE(Move):
+                KUV_REG(ip->a) = KUV_REG(ip->b);
+                ++ip;
+                KUV_NEXT;
+            KUV_CASE(MoveGlobal):
                 KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
                 ++ip;
                 KUV_NEXT;
