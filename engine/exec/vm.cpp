@@ -395,6 +395,27 @@ RunStatus VM::run() {
         ++ip;                                                                                   \
         KUV_NEXT;                                                                               \
     }
+// The quick forms of GetElement and SetElement for n indexes; the general path where they decline.
+#define KUV_QUICK_GET(Name, n)                                                                  \
+    KUV_CASE(Name): {                                                                           \
+        if (const Value* cell = quickCell<n>(P->elements[ip->b], R)) [[likely]] {              \
+            KUV_PLACE(ip->a) = *cell;                                                           \
+            ++ip;                                                                               \
+            KUV_NEXT;                                                                           \
+        }                                                                                       \
+        goto getElement;                                                                        \
+    }
+#define KUV_QUICK_SET(Name, n)                                                                  \
+    KUV_CASE(Name): {                                                                           \
+        const Value& value = KUV_VALUE(ip->a);                                                  \
+        if (!value.isNone()) [[likely]]                                                         \
+            if (Value* cell = quickCell<n>(P->elements[ip->b], R)) [[likely]] {                 \
+                *cell = value;                                                                  \
+                ++ip;                                                                           \
+                KUV_NEXT;                                                                       \
+            }                                                                                   \
+        goto setElement;                                                                        \
+    }
 // `holds` ← b (relation) c: numbers as doubles, anything else (once both are checked to hold a
 // value) by the left value's operation.
 #define KUV_COMPARE(relation, method)                                                           \
@@ -559,42 +580,10 @@ RunStatus VM::run() {
                 KUV_NEXT;
             }
 
-            KUV_CASE(GetElement1): {
-                if (const Value* cell = quickCell<1>(P->elements[ip->b], R)) [[likely]] {
-                    KUV_PLACE(ip->a) = *cell;
-                    ++ip;
-                    KUV_NEXT;
-                }
-                goto getElement;
-            }
-            KUV_CASE(GetElement2): {
-                if (const Value* cell = quickCell<2>(P->elements[ip->b], R)) [[likely]] {
-                    KUV_PLACE(ip->a) = *cell;
-                    ++ip;
-                    KUV_NEXT;
-                }
-                goto getElement;
-            }
-            KUV_CASE(SetElement1): {
-                const Value& value = KUV_VALUE(ip->a);
-                if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<1>(P->elements[ip->b], R)) [[likely]] {
-                        *cell = value;
-                        ++ip;
-                        KUV_NEXT;
-                    }
-                goto setElement;
-            }
-            KUV_CASE(SetElement2): {
-                const Value& value = KUV_VALUE(ip->a);
-                if (!value.isNone()) [[likely]]
-                    if (Value* cell = quickCell<2>(P->elements[ip->b], R)) [[likely]] {
-                        *cell = value;
-                        ++ip;
-                        KUV_NEXT;
-                    }
-                goto setElement;
-            }
+            KUV_QUICK_GET(GetElement1, 1)
+            KUV_QUICK_GET(GetElement2, 2)
+            KUV_QUICK_SET(SetElement1, 1)
+            KUV_QUICK_SET(SetElement2, 2)
             KUV_CASE(GetElement):
             KUV_CASE(GetElementUnchecked):
             getElement: {
@@ -778,6 +767,8 @@ RunStatus VM::run() {
 
 #undef KUV_ARITHMETIC
 #undef KUV_BY_LITERAL
+#undef KUV_QUICK_GET
+#undef KUV_QUICK_SET
 #undef KUV_COMPARISON
 #undef KUV_COMPARE
 #undef KUV_VALUE

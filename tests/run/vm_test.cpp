@@ -104,6 +104,19 @@ TEST(Machine, SlicesAreInvisibleToTheHost) {
 namespace kuv {
 namespace {
 
+// What a ΓΛΩΣΣΑ program writes, or where and why it fails ("line: message").
+std::string outcome(const std::string& program) {
+    std::string result;
+    RunOptions options;
+    options.writeLayout = [&](const std::u16string& text, bool ends) { result += utf16ToUtf8(text) + (ends ? "\n" : ""); };
+    try {
+        execute(utf8ToUtf16(program), LanguageMode::glossa, std::move(options), 1);
+    } catch (const KUVError& e) {
+        result = std::to_string(e.start.linePosition + 1) + ": " + utf16ToUtf8(e.message);
+    }
+    return result;
+}
+
 // Operands are read where they stand, yet their errors keep the order of evaluation: a variable
 // without a value on the left is told before the right side fails, also where it was assigned
 // only in a branch that did not run.
@@ -120,17 +133,11 @@ TEST(Machine, ErrorsInEvaluationOrder) {
         {"Α[χ - 1] <- 2", "6: Η μεταβλητή 'χ' χρησιμοποιήθηκε χωρίς πρώτα να έχει αρχικοποιηθεί"},
         {"Α[ψ - 1] <- 2", "6: Ο δείκτης του πίνακα 'Α' πρέπει να είναι μεγαλύτερος ή ίσος του 1'"},
     };
-    for (const Case& c : cases) {
-        std::string error;
-        try {
-            execute(utf8ToUtf16(std::string("ΠΡΟΓΡΑΜΜΑ Σειρά\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3]\nΑΡΧΗ\n  ψ <- 0\n") +
-                                c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
-                    LanguageMode::glossa, RunOptions{}, 1);
-        } catch (const KUVError& e) {
-            error = std::to_string(e.start.linePosition + 1) + ": " + utf16ToUtf8(e.message);
-        }
-        EXPECT_EQ(error, c.error) << c.statements;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(std::string("ΠΡΟΓΡΑΜΜΑ Σειρά\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3]\nΑΡΧΗ\n  ψ <- 0\n") +
+                          c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
+                  c.error)
+            << c.statements;
 }
 
 // Elements of one and two indexes have a quick path; whatever it does not take (an index out of
@@ -155,30 +162,19 @@ TEST(Machine, ElementsOfOneAndTwoIndexes) {
          "  ΓΡΑΨΕ Α[1], Α[2], Α[3]",
          "10 40 30\n"},
     };
-    for (const Case& c : cases) {
-        std::string result;
-        RunOptions options;
-        options.writeLayout = [&](const std::u16string& text, bool ends) { result += utf16ToUtf8(text) + (ends ? "\n" : ""); };
-        try {
-            execute(utf8ToUtf16(std::string("ΠΡΟΓΡΑΜΜΑ Στοιχεία\nΜΕΤΑΒΛΗΤΕΣ\n"
-                                            "  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3], Β[2, 3], Μ[2147483647]\nΑΡΧΗ\n"
-                                            "  ψ <- 0\n  Μ[1000000000] <- 1\n  ") +
-                                c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
-                    LanguageMode::glossa, std::move(options), 1);
-        } catch (const KUVError& e) {
-            result = std::to_string(e.start.linePosition + 1) + ": " + utf16ToUtf8(e.message);
-        }
-        EXPECT_EQ(result, c.result) << c.statements;
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(outcome(std::string("ΠΡΟΓΡΑΜΜΑ Στοιχεία\nΜΕΤΑΒΛΗΤΕΣ\n"
+                                      "  ΑΚΕΡΑΙΕΣ: χ, ψ, Α[3], Β[2, 3], Μ[2147483647]\nΑΡΧΗ\n"
+                                      "  ψ <- 0\n  Μ[1000000000] <- 1\n  ") +
+                          c.statements + "\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"),
+                  c.result)
+            << c.statements;
 }
 
 // The program's constants are registers of the main program's frame; inside a subprogram the
 // arithmetic, the tests, ΓΙΑ and the elements that use them read them there.
 TEST(Machine, ProgramConstantsInsideSubprograms) {
-    std::string out;
-    RunOptions options;
-    options.writeLayout = [&](const std::u16string& text, bool ends) { out += utf16ToUtf8(text) + (ends ? "\n" : ""); };
-    execute(utf8ToUtf16("ΠΡΟΓΡΑΜΜΑ Καθολικά\nΣΤΑΘΕΡΕΣ\n  Ν = 5\n  Μισό = 2.5\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ\n"
+    const std::string out = outcome("ΠΡΟΓΡΑΜΜΑ Καθολικά\nΣΤΑΘΕΡΕΣ\n  Ν = 5\n  Μισό = 2.5\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ\n"
                         "ΑΡΧΗ\n  Χ <- Φ(3)\n  ΓΡΑΨΕ Χ\n  ΚΑΛΕΣΕ Δ(Χ)\n  ΓΡΑΨΕ Χ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
                         "ΣΥΝΑΡΤΗΣΗ Φ(κ): ΑΚΕΡΑΙΑ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: κ, ι, σ\nΑΡΧΗ\n  σ <- 0\n"
                         "  ΓΙΑ ι ΑΠΟ 1 ΜΕΧΡΙ Ν\n    ΑΝ ι < Ν ΚΑΙ Ν > 2 ΤΟΤΕ\n"
@@ -187,8 +183,7 @@ TEST(Machine, ProgramConstantsInsideSubprograms) {
                         "ΔΙΑΔΙΚΑΣΙΑ Πρόσθεσε(α, β)\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β\nΑΡΧΗ\n  β <- β + α\n"
                         "ΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"
                         "ΔΙΑΔΙΚΑΣΙΑ Δ(τ)\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: τ, Α[5]\nΑΡΧΗ\n  Α[Ν] <- -Ν\n"
-                        "  Α[Ν - 1] <- Ν\n  τ <- τ + Α[Ν] + Α[Ν - 1] * Ν\n  ΚΑΛΕΣΕ Πρόσθεσε(Ν, τ)\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"),
-            LanguageMode::glossa, std::move(options), 1);
+                        "  Α[Ν - 1] <- Ν\n  τ <- τ + Α[Ν] + Α[Ν - 1] * Ν\n  ΚΑΛΕΣΕ Πρόσθεσε(Ν, τ)\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n");
     // Φ: Σ of 5ι + 3 − 2 for ι = 1 … 4, plus 1000, less 5; Δ: 1049 − 5 + 5 · 5, plus 5.
     EXPECT_EQ(out, "1049\n1074\n");
 }
