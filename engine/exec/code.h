@@ -67,8 +67,8 @@ enum class Op : uint8_t {
     And,  // a ← b ΚΑΙ c
     Or,   // a ← b Η c
     Not,  // a ← ΟΧΙ b
-    // Tests that branch: t ← b (comparison) c (or the truth of b); reported at the site's line
-    // when the site has one; when t is false (d = 0) or true (d = 1), jump by a. Jumps name
+    // Tests that branch: t ← b (comparison) c (or the truth of b); reported at line d / 2 − 1
+    // when d / 2 is not 0; when t is false (d even) or true (d odd), jump by a. Jumps name
     // their target by its distance (a signed number of instructions) from the jump.
     JumpUnlessEqual,
     JumpUnlessNotEqual,
@@ -150,7 +150,7 @@ struct Instruction {
 struct Site {
     AST* node = nullptr;
     AST* operands[3] = {nullptr, nullptr, nullptr};
-    int conditionLine = -1;  // the tests: where the condition is reported
+    int conditionLine = -1;  // ΓΙΑ's tests: where the condition is reported (the others carry it in d)
 };
 
 struct OfferPoint {

@@ -442,7 +442,7 @@ private:
             block(node->statementList);
             patch(entry, here());
             const size_t test = branchUnless(node->condition, node->start.linePosition, false);
-            p_->code[test].d = 1;
+            p_->code[test].d |= 1;
             patch(test, body);
             return;
         }
@@ -467,6 +467,9 @@ private:
         patch(test, loop);
     }
 
+    // A test's d: the line its result is reported at, above the bit that turns the jump around.
+    static Operand testLine(int line) { return line >= 0 ? static_cast<Operand>(line + 1) << 1 : 0; }
+
     // A test that jumps (to a target patched later) unless the condition holds; the result is
     // reported at `line`. `ends`: a ΜΕΧΡΙΣ_ΟΤΟΥ condition, true unless it is ΨΕΥΔΗΣ.
     size_t branchUnless(AST* condition, int line, bool ends) {
@@ -477,11 +480,11 @@ private:
             const auto [l, r] = pair(b->left(), b->right());
             site.operands[0] = l.variable;
             site.operands[1] = r.variable;
-            return emit(branchOp(condition->kind), 0, l.op, r.op, 0, site);
+            return emit(branchOp(condition->kind), 0, l.op, r.op, testLine(line), site);
         }
         const Val v = operand(condition);
         site.operands[0] = v.variable;
-        return emit(ends ? Op::JumpUnlessEnds : Op::JumpUnlessTrue, 0, v.op, 0, 0, site);
+        return emit(ends ? Op::JumpUnlessEnds : Op::JumpUnlessTrue, 0, v.op, 0, testLine(line), site);
     }
 
     void procedureCall(ProcedureCallAST* node) {

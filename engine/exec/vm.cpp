@@ -346,11 +346,18 @@ RunStatus VM::run() {
     static_assert(sizeof dispatch / sizeof *dispatch == static_cast<size_t>(Op::Halt) + 1);
 #endif
 
-    // The tests: report the condition where it has a line, then branch.
+    // ΓΙΑ's tests: report the condition where it has a line, then branch.
     auto report = [&](bool holds) {
         if (latch) [[unlikely]] {
             const int line = KUV_SITE.conditionLine;
             if (line >= 0) *latch = {line, holds, true};
+        }
+    };
+    // The other tests carry their line in d (above the bit that turns the jump around).
+    auto reportTest = [&](bool holds) {
+        if (latch) [[unlikely]] {
+            const Operand line = ip->d >> 1;
+            if (line) *latch = {static_cast<int>(line - 1), holds, true};
         }
     };
 
@@ -438,8 +445,8 @@ RunStatus VM::run() {
     }                                                                                           \
     KUV_CASE(Branch): {                                                                          \
         KUV_COMPARE(relation, method)                                                           \
-        report(holds);                                                                          \
-        KUV_GO(holds == static_cast<bool>(ip->d) ? KUV_TARGET(a) : ip + 1);                      \
+        reportTest(holds);                                                                      \
+        KUV_GO(holds == static_cast<bool>(ip->d & 1) ? KUV_TARGET(a) : ip + 1);                  \
         KUV_NEXT;                                                                                  \
     }
 
@@ -515,8 +522,8 @@ RunStatus VM::run() {
                 KUV_CHECK(v, 0);
                 const bool holds = ip->op == Op::JumpUnlessTrue ? isTrue(v)
                                                                 : !(v.type() == KUVBoolean::type() && !v.boolean());
-                report(holds);
-                KUV_GO(holds == static_cast<bool>(ip->d) ? KUV_TARGET(a) : ip + 1);
+                reportTest(holds);
+                KUV_GO(holds == static_cast<bool>(ip->d & 1) ? KUV_TARGET(a) : ip + 1);
                 KUV_NEXT;
             }
             KUV_CASE(Jump):
