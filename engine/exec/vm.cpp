@@ -74,6 +74,9 @@ struct Registers {
     [[gnu::always_inline]] const Value& operator[](Operand o) const {
         return isGlobalOperand(o) ? G[o - kGlobalTag] : R[static_cast<int32_t>(o)];
     }
+    [[gnu::always_inline]] Value& place(Operand o) const {
+        return isGlobalOperand(o) ? G[o - kGlobalTag] : R[static_cast<int32_t>(o)];
+    }
 };
 
 // The one check of an index: a number from 1 to its dimension's declared size; its cell key.
@@ -259,6 +262,85 @@ Value* VM::makeBlock(Frame& f, const Prototype& proto) {
     f.activation.slots = {};
 }
 
+namespace {
+
+// The handlers' work that is not on a loop's path: out of the loop, which stays small enough for
+// a WebAssembly engine to compile quickly and well.
+
+// a ← the element (the general path).
+[[gnu::noinline]] void getElement(const Instruction& at, const Prototype& P, Registers r) {
+    const ElementSite& e = P.elements[at.b];
+    Keys keys(e.indexes.size());
+    const Value* cell = locate(e, r, keys.data(), IndexUse::Access).getValue(keys.span());
+    if (cell) [[likely]]
+        r.place(at.a) = *cell;
+    else if (at.op != Op::GetElementUnchecked)
+        throw messages::uninitialisedElement(*e.element, *e.name);
+    else
+        r.place(at.a) = Value();
+}
+
+// The element ← a (the general path).
+[[gnu::noinline]] void storeElement(const Instruction& at, const Prototype& P, Registers r, IndexUse use) {
+    const ElementSite& e = P.elements[at.b];
+    Keys keys(e.indexes.size());
+    locate(e, r, keys.data(), use).changeValue(keys.span(), r[at.a]);
+}
+
+// A built-in function's call, but for the computation of one number that the loop makes itself.
+[[gnu::noinline]] void callBuiltin(const Instruction& at, const Prototype& P, Registers r,
+                                   std::vector<Value>& builtinArguments_) {
+    CallableObject& f = *P.builtins[at.b];
+    Value* arguments = r.R + at.c;
+    // Built-ins do not call back into the machine, so one argument vector serves all.
+    builtinArguments_.clear();
+    for (size_t i = 0; i < at.d; ++i) builtinArguments_.push_back(std::move(arguments[i]));
+    const auto* call = static_cast<const FunctionCallAST*>(P.sites[static_cast<size_t>(&at - P.code.data())].node);
+    Value result = f.call(builtinArguments_, call->args);
+    if (result.isNone()) throw messages::noResult(*call, call->name);
+    r.place(at.a) = std::move(result);
+}
+
+[[gnu::noinline]] void write(const Instruction& at, const Prototype& P, const Value* R, const RunOptions& options_) {
+    auto* node = static_cast<WriteAST*>(P.writes[at.a]);
+    const std::span<const Value> items(R + at.c, at.d);
+    if (node->annotationKind == AnnotationKind::Results) {
+        std::vector<ResultRow> rows;
+        for (size_t i = 0; i < items.size(); ++i) {
+            auto* variable = node->args[i]->as<VariableAST>();
+            rows.emplace_back(variable ? variable->name : std::u16string(), valueText(items[i], options_.formatNumber));
+        }
+        if (options_.results) options_.results(rows);
+    } else {
+        const WrittenLine line =
+            writtenLine(items, options_.formatNumber, options_.numericSpacing, options_.continueAfterSpace);
+        if (options_.writeLayout)
+            options_.writeLayout(line.joined, line.endsLine);
+        else if (options_.write)
+            options_.write(line.parts);
+    }
+}
+
+// a ← the value typed for reads[b]; false when nothing was typed yet.
+[[gnu::noinline]] bool read(const Instruction& at, const Prototype& P, Value* R, const RunOptions& options_,
+                           std::unordered_map<std::u16string, const KUVType*>& inferredReadTypes_) {
+    const ReadSite& r = P.reads[at.b];
+    const bool data = r.data && options_.readData;
+    if (!data && !options_.read) throw messages::internal(u"No input available");
+    std::optional<std::u16string> typed = data ? options_.readData(r.target) : options_.read(r.target);
+    if (!typed) return false;
+    const KUVType* expected = r.expected;
+    if (options_.autoReadVariables && options_.autoReadVariables->count(r.folded)) {
+        auto [it, fresh] = inferredReadTypes_.try_emplace(r.folded, nullptr);
+        if (fresh) it->second = inferredReadClass(*typed);
+        expected = it->second;
+    }
+    R[at.a] = convertInput(*r.target, *typed, expected, *r.name, r.data);
+    return true;
+}
+
+}  // namespace
+
 RunStatus VM::resume() {
     switch (stage_) {
         case Stage::Start:
@@ -361,11 +443,6 @@ RunStatus VM::run() {
         }
     };
 
-    auto storeElement = [&](const Value& value, IndexUse use) __attribute__((always_inline)) {
-        const ElementSite& e = P->elements[ip->b];
-        Keys keys(e.indexes.size());
-        locate(e, {R, G}, keys.data(), use).changeValue(keys.span(), value);
-    };
 
 // A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
 // Two numbers take the quick path (a number is never "no value"); anything else is checked in
@@ -593,34 +670,22 @@ RunStatus VM::run() {
             KUV_QUICK_SET(SetElement2, 2)
             KUV_CASE(GetElement):
             KUV_CASE(GetElementUnchecked):
-            getElement: {
-                const ElementSite& e = P->elements[ip->b];
-                Keys keys(e.indexes.size());
-                const Value* cell = locate(e, {R, G}, keys.data(), IndexUse::Access).getValue(keys.span());
-                if (cell) [[likely]] {
-                    KUV_PLACE(ip->a) = *cell;
-                } else if (ip->op != Op::GetElementUnchecked) {
-                    throw messages::uninitialisedElement(*e.element, *e.name);
-                } else {
-                    KUV_PLACE(ip->a) = Value();
-                }
+            getElement:
+                getElement(*ip, *P, {R, G});
                 ++ip;
                 KUV_NEXT;
-            }
             KUV_CASE(SetElement):
-            setElement: {
-                const Value& value = KUV_VALUE(ip->a);
-                KUV_CHECK(value, 0);
-                storeElement(value, IndexUse::Access);
+            setElement:
+                KUV_CHECK(KUV_VALUE(ip->a), 0);
+                storeElement(*ip, *P, {R, G}, IndexUse::Access);
                 ++ip;
                 KUV_NEXT;
-            }
             KUV_CASE(SetElementRead):
-                storeElement(KUV_VALUE(ip->a), IndexUse::Read);
+                storeElement(*ip, *P, {R, G}, IndexUse::Read);
                 ++ip;
                 KUV_NEXT;
             KUV_CASE(SetElementWriteBack):
-                storeElement(KUV_VALUE(ip->a), IndexUse::WriteBack);
+                storeElement(*ip, *P, {R, G}, IndexUse::WriteBack);
                 ++ip;
                 KUV_NEXT;
 
@@ -696,58 +761,22 @@ RunStatus VM::run() {
                         KUV_NEXT;
                     }
                 }
-                // Built-ins do not call back into the machine, so one argument vector serves all.
-                builtinArguments_.clear();
-                for (size_t i = 0; i < n; ++i) builtinArguments_.push_back(std::move(arguments[i]));
-                const auto* call = static_cast<const FunctionCallAST*>(KUV_SITE.node);
-                Value result = f.call(builtinArguments_, call->args);
-                if (result.isNone()) throw messages::noResult(*call, call->name);
-                KUV_PLACE(ip->a) = std::move(result);
+                callBuiltin(*ip, *P, {R, G}, builtinArguments_);
                 ++ip;
                 KUV_NEXT;
             }
 
-            KUV_CASE(Write): {
-                auto* node = static_cast<WriteAST*>(P->writes[ip->a]);
-                const std::span<const Value> items(R + ip->c, ip->d);
-                if (node->annotationKind == AnnotationKind::Results) {
-                    std::vector<ResultRow> rows;
-                    for (size_t i = 0; i < items.size(); ++i) {
-                        auto* variable = node->args[i]->as<VariableAST>();
-                        rows.emplace_back(variable ? variable->name : std::u16string(),
-                                          valueText(items[i], options_.formatNumber));
-                    }
-                    if (options_.results) options_.results(rows);
-                } else {
-                    const WrittenLine line = writtenLine(items, options_.formatNumber, options_.numericSpacing,
-                                                         options_.continueAfterSpace);
-                    if (options_.writeLayout)
-                        options_.writeLayout(line.joined, line.endsLine);
-                    else if (options_.write)
-                        options_.write(line.parts);
-                }
+            KUV_CASE(Write):
+                write(*ip, *P, R, options_);
                 ++ip;
                 KUV_NEXT;
-            }
-            KUV_CASE(Read): {
-                const ReadSite& r = P->reads[ip->b];
-                const bool data = r.data && options_.readData;
-                if (!data && !options_.read) throw messages::internal(u"No input available");
-                std::optional<std::u16string> typed = data ? options_.readData(r.target) : options_.read(r.target);
-                if (!typed) {
+            KUV_CASE(Read):
+                if (!read(*ip, *P, R, options_, inferredReadTypes_)) {
                     F->pc = ip;  // asked again on the next resume
                     return RunStatus::NeedsInput;
                 }
-                const KUVType* expected = r.expected;
-                if (options_.autoReadVariables && options_.autoReadVariables->count(r.folded)) {
-                    auto [it, fresh] = inferredReadTypes_.try_emplace(r.folded, nullptr);
-                    if (fresh) it->second = inferredReadClass(*typed);
-                    expected = it->second;
-                }
-                R[ip->a] = convertInput(*r.target, *typed, expected, *r.name, r.data);
                 ++ip;
                 KUV_NEXT;
-            }
             KUV_CASE(ReadEnter): {
                 AST* node = KUV_SITE.node;
                 const bool answered = options_.readEnter ? options_.readEnter(node)
