@@ -176,22 +176,23 @@ public:
 
     // Value operations (see the table of which class has which). `right` is a value of the same
     // class or, for numbers, of the other numeric class; the operation belongs to the left
-    // operand's class.
-    Value add(const Value& right) const;
-    Value subtract(const Value& right) const;
-    Value multiply(const Value& right) const;
-    Value divide(const Value& right) const;         // always KUVReal
-    Value integerDivide(const Value& right) const;  // Euclidean
-    Value mod(const Value& right) const;            // Euclidean, never -0
-    Value exponent(const Value& right) const;
-    bool equals(const Value& right) const;
-    bool notEquals(const Value& right) const;
-    bool lessThan(const Value& right) const;
-    bool greaterThan(const Value& right) const;
-    bool lessEqualsThan(const Value& right) const;
-    bool greaterEqualsThan(const Value& right) const;
-    Value unaryPlus() const;
-    Value unaryMinus() const;
+    // operand's class. Out of line even where the whole program is optimised at once: the
+    // machine computes numbers itself and calls these only for the other classes.
+    [[gnu::noinline]] Value add(const Value& right) const;
+    [[gnu::noinline]] Value subtract(const Value& right) const;
+    [[gnu::noinline]] Value multiply(const Value& right) const;
+    [[gnu::noinline]] Value divide(const Value& right) const;         // always KUVReal
+    [[gnu::noinline]] Value integerDivide(const Value& right) const;  // Euclidean
+    [[gnu::noinline]] Value mod(const Value& right) const;            // Euclidean, never -0
+    [[gnu::noinline]] Value exponent(const Value& right) const;
+    [[gnu::noinline]] bool equals(const Value& right) const;
+    [[gnu::noinline]] bool notEquals(const Value& right) const;
+    [[gnu::noinline]] bool lessThan(const Value& right) const;
+    [[gnu::noinline]] bool greaterThan(const Value& right) const;
+    [[gnu::noinline]] bool lessEqualsThan(const Value& right) const;
+    [[gnu::noinline]] bool greaterEqualsThan(const Value& right) const;
+    [[gnu::noinline]] Value unaryPlus() const;
+    [[gnu::noinline]] Value unaryMinus() const;
     std::u16string print() const;  // shortest round-trip for numbers; ΑΛΗΘΗΣ/ΨΕΥΔΗΣ
     double serialize() const { return number_; }
     // Integer values promote to KUVReal (the same number).

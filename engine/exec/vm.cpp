@@ -28,6 +28,15 @@ inline void store(Value& place, Number n) { place.setNumber(n.type, n.value); }
     throw messages::internal(u"Operand without a value");
 }
 
+// The loop's own errors, raised out of line.
+[[noreturn, gnu::noinline]] void failAt(const AST& node, std::u16string_view message) {
+    throw messages::at(node, message);
+}
+[[noreturn, gnu::noinline]] void noResult(const AST* call) {
+    throw messages::noResult(*call, static_cast<const FunctionCallAST*>(call)->name);
+}
+[[noreturn, gnu::noinline]] void fail(const KUVError& error) { throw error; }
+
 [[noreturn, gnu::noinline]] void notAnArray(const Value& v) {
     if (v.isNone()) throw messages::internal(u"Array accessed without being initialized");
     throw messages::internal(u"Expected array access variable to be array");
@@ -453,13 +462,13 @@ RunStatus VM::run() {
         const Value& r = KUV_REG(ip->c);                                                      \
         if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                    \
             if (!(zeroDivisor).empty() && r.number() == 0) [[unlikely]]                         \
-                throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
+                failAt(*KUV_SITE.node, zeroDivisor);                                            \
             store(KUV_REG(ip->a), arithmetic::function(number(l), number(r)));                \
         } else {                                                                                \
             KUV_CHECK(l, 0);                                                                    \
             KUV_CHECK(r, 1);                                                                    \
             if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0)                      \
-                throw messages::at(*KUV_SITE.node, zeroDivisor);                                \
+                failAt(*KUV_SITE.node, zeroDivisor);                                            \
             KUV_REG(ip->a) = l.method(r);                                                     \
         }                                                                                       \
         ++ip;                                                                                   \
@@ -619,7 +628,7 @@ RunStatus VM::run() {
             KUV_CASE(ForStart): {
                 const Value& step = KUV_VALUE(ip->c);
                 KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
-                if (step.isNumber() && step.number() == 0) throw messages::at(*KUV_SITE.node, messages::kZeroStep);
+                if (step.isNumber() && step.number() == 0) failAt(*KUV_SITE.node, messages::kZeroStep);
                 ++ip;
                 KUV_NEXT;
             }
@@ -698,7 +707,7 @@ RunStatus VM::run() {
                     return RunStatus::Done;
                 }
                 if (static_cast<int>(depth_) - 1 >= options_.maxCallDepth) [[unlikely]]
-                    throw messages::at(*KUV_SITE.node, messages::kTooDeep);
+                    failAt(*KUV_SITE.node, messages::kTooDeep);
                 const Instruction& call = *ip;
                 F->pc = ip + 1;
                 const Prototype& proto = *P->callees[call.b];
@@ -734,7 +743,7 @@ RunStatus VM::run() {
                     pop(*F);
                     KUV_ENTER_FRAME();
                     if (result.isNone()) [[unlikely]]
-                        throw messages::noResult(*call, static_cast<const FunctionCallAST*>(call)->name);
+                        noResult(call);
                     KUV_PLACE(target) = std::move(result);
                 } else {
                     // The parameters go back to the caller's argument registers, whence its
@@ -754,9 +763,10 @@ RunStatus VM::run() {
                 if (n == 1 && f.real && isNumberClass(arguments[0].type())) {
                     const double result = f.real(arguments[0].number());
                     if (std::isfinite(result)) [[likely]] {
-                        const Value v(f.realClass ? f.realClass : arguments[0].type(), result);
-                        f.returnValue = v;
-                        KUV_PLACE(ip->a) = v;
+                        // No value with a destructor in scope here: the jump to the next handler leaves it.
+                        const KUVType* type = f.realClass ? f.realClass : arguments[0].type();
+                        f.returnValue.setNumber(type, result);
+                        KUV_PLACE(ip->a).setNumber(type, result);
                         ++ip;
                         KUV_NEXT;
                     }
@@ -790,7 +800,7 @@ RunStatus VM::run() {
                 KUV_NEXT;
             }
             KUV_CASE(Fail):
-                throw P->failures[ip->a];
+                fail(P->failures[ip->a]);
             KUV_CASE(Halt):
                 pop(*F);
                 stage_ = Stage::Finished;
