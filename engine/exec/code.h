@@ -76,6 +76,16 @@ enum class Op : uint8_t {
     JumpUnlessGreater,
     JumpUnlessLessEqual,
     JumpUnlessGreaterEqual,
+    // Two elements of one index compared (Α[Κ − 1] > Α[Κ]): a quick test placed before the
+    // general code of the same test (GetElement1, GetElement1, JumpUnless…). With b, c the
+    // element sites and a, d as that test's, it decides the test itself where both elements take
+    // the quick path and hold numbers, and goes on past the general code; else it goes on into it.
+    TestElementsEqual,
+    TestElementsNotEqual,
+    TestElementsLess,
+    TestElementsGreater,
+    TestElementsLessEqual,
+    TestElementsGreaterEqual,
     JumpUnlessTrue,  // t ← b is ΑΛΗΘΗΣ
     JumpUnlessEnds,  // t ← b is anything but ΨΕΥΔΗΣ (ΜΕΧΡΙΣ_ΟΤΟΥ)
     Jump,            // by a
@@ -123,7 +133,8 @@ enum class Op : uint8_t {
     X(Power) X(QuotientBy) X(RemainderBy) X(Negate) X(Identity) X(Equal) X(NotEqual) X(Less) \
     X(Greater) X(LessEqual) X(GreaterEqual) X(And) X(Or) X(Not) X(JumpUnlessEqual) \
     X(JumpUnlessNotEqual) X(JumpUnlessLess) X(JumpUnlessGreater) X(JumpUnlessLessEqual) \
-    X(JumpUnlessGreaterEqual) X(JumpUnlessTrue) X(JumpUnlessEnds) X(Jump) X(Offer) X(ForStart) \
+    X(JumpUnlessGreaterEqual) X(TestElementsEqual) X(TestElementsNotEqual) X(TestElementsLess) \
+    X(TestElementsGreater) X(TestElementsLessEqual) X(TestElementsGreaterEqual) X(JumpUnlessTrue) X(JumpUnlessEnds) X(Jump) X(Offer) X(ForStart) \
     X(ForTest) X(ForStep) X(ForLoop) X(GetElement) X(GetElementUnchecked) X(SetElement) \
     X(SetElementRead) X(SetElementWriteBack) X(GetElement1) X(GetElement2) X(SetElement1) \
     X(SetElement2) X(CallFunction) X(CallBuiltin) X(CallProcedure) X(Bind) X(SetResult) \

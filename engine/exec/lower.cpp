@@ -269,6 +269,32 @@ private:
             i.d = distance(at, target);
         else
             i.a = distance(at, target);
+        if (Instruction* quick = quickTestOf(at)) quick->a = distance(at - 3, target);
+    }
+    // A test's quick form for two elements, three instructions before it, if it has one.
+    Instruction* quickTestOf(size_t test) {
+        if (test < 3) return nullptr;
+        Instruction& i = p_->code[test - 3];
+        return i.op >= Op::TestElementsEqual && i.op <= Op::TestElementsGreaterEqual ? &i : nullptr;
+    }
+    // The test jumps when its condition holds (the bottom of a ΟΣΟ).
+    void jumpWhenHolds(size_t test) {
+        p_->code[test].d |= 1;
+        if (Instruction* quick = quickTestOf(test)) quick->d |= 1;
+    }
+    static bool oneIndexElement(AST* node) {
+        auto* element = node->as<ArrayAccessAST>();
+        return element && element->accessors.size() == 1;
+    }
+    static Op testElementsOp(ASTKind kind) {
+        switch (kind) {
+            case ASTKind::Equals: return Op::TestElementsEqual;
+            case ASTKind::NotEquals: return Op::TestElementsNotEqual;
+            case ASTKind::LessThan: return Op::TestElementsLess;
+            case ASTKind::GreaterThan: return Op::TestElementsGreater;
+            case ASTKind::LessEquals: return Op::TestElementsLessEqual;
+            default: return Op::TestElementsGreaterEqual;
+        }
     }
     Operand temp() {
         const Operand t = top_++;
@@ -442,7 +468,7 @@ private:
             block(node->statementList);
             patch(entry, here());
             const size_t test = branchUnless(node->condition, node->start.linePosition, false);
-            p_->code[test].d |= 1;
+            jumpWhenHolds(test);
             patch(test, body);
             return;
         }
@@ -477,10 +503,26 @@ private:
         site.conditionLine = line;
         if (isComparisonOperatorKind(condition->kind)) {
             auto* b = static_cast<BinaryAST*>(condition);
+            // Two elements of one index each: the quick test first, its sites filled in below.
+            const bool elements = oneIndexElement(b->left()) && oneIndexElement(b->right());
+            const size_t quick = elements ? emit(testElementsOp(condition->kind)) : 0;
             const auto [l, r] = pair(b->left(), b->right());
             site.operands[0] = l.variable;
             site.operands[1] = r.variable;
-            return emit(branchOp(condition->kind), 0, l.op, r.op, testLine(line), site);
+            const size_t test = emit(branchOp(condition->kind), 0, l.op, r.op, testLine(line), site);
+            if (elements) {
+                const std::vector<Instruction>& code = p_->code;
+                if (test == quick + 3 && code[quick + 1].op == Op::GetElement1 &&
+                    code[quick + 2].op == Op::GetElement1 && code[test].b == code[quick + 1].a &&
+                    code[test].c == code[quick + 2].a) {
+                    p_->code[quick].b = code[quick + 1].b;
+                    p_->code[quick].c = code[quick + 2].b;
+                    p_->code[quick].d = code[test].d;
+                } else {
+                    p_->code[quick] = {Op::Jump, 1};  // another shape: the general code alone
+                }
+            }
+            return test;
         }
         const Val v = operand(condition);
         site.operands[0] = v.variable;

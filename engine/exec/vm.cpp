@@ -509,6 +509,21 @@ RunStatus VM::run() {
             }                                                                                   \
         goto setElement;                                                                        \
     }
+// The quick test of two elements: decided here, going on past the general code (three
+// instructions), or left to that code.
+#define KUV_TEST_ELEMENTS(Name, relation)                                                       \
+    KUV_CASE(Name): {                                                                           \
+        const Value* l = quickCell<1>(P->elements[ip->b], R);                                   \
+        const Value* r = l ? quickCell<1>(P->elements[ip->c], R) : nullptr;                     \
+        if (r && isNumberClass(l->type()) && isNumberClass(r->type())) [[likely]] {             \
+            const bool holds = l->number() relation r->number();                                \
+            reportTest(holds);                                                                  \
+            KUV_GO(holds == static_cast<bool>(ip->d & 1) ? KUV_TARGET(a) : ip + 4);             \
+            KUV_NEXT;                                                                           \
+        }                                                                                       \
+        ++ip;                                                                                   \
+        KUV_NEXT;                                                                               \
+    }
 // `holds` ← b (relation) c: numbers as doubles, anything else (once both are checked to hold a
 // value) by the left value's operation.
 #define KUV_COMPARE(relation, method)                                                           \
@@ -602,6 +617,12 @@ RunStatus VM::run() {
                 ++ip;
                 KUV_NEXT;
             }
+            KUV_TEST_ELEMENTS(TestElementsEqual, ==)
+            KUV_TEST_ELEMENTS(TestElementsNotEqual, !=)
+            KUV_TEST_ELEMENTS(TestElementsLess, <)
+            KUV_TEST_ELEMENTS(TestElementsGreater, >)
+            KUV_TEST_ELEMENTS(TestElementsLessEqual, <=)
+            KUV_TEST_ELEMENTS(TestElementsGreaterEqual, >=)
             KUV_CASE(JumpUnlessTrue):
             KUV_CASE(JumpUnlessEnds): {
                 const Value& v = KUV_REG(ip->b);
@@ -815,6 +836,7 @@ RunStatus VM::run() {
 #undef KUV_BY_LITERAL
 #undef KUV_QUICK_GET
 #undef KUV_QUICK_SET
+#undef KUV_TEST_ELEMENTS
 #undef KUV_COMPARISON
 #undef KUV_COMPARE
 #undef KUV_VALUE
