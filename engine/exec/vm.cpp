@@ -298,49 +298,49 @@ namespace {
 
 // A built-in function's call, but for the computation of one number that the loop makes itself.
 [[gnu::noinline]] void callBuiltin(const Instruction& at, const Prototype& P, Registers r,
-                                   std::vector<Value>& builtinArguments_) {
+                                   std::vector<Value>& scratch) {
     CallableObject& f = *P.builtins[at.b];
     Value* arguments = r.R + at.c;
     // Built-ins do not call back into the machine, so one argument vector serves all.
-    builtinArguments_.clear();
-    for (size_t i = 0; i < at.d; ++i) builtinArguments_.push_back(std::move(arguments[i]));
+    scratch.clear();
+    for (size_t i = 0; i < at.d; ++i) scratch.push_back(std::move(arguments[i]));
     const auto* call = static_cast<const FunctionCallAST*>(P.sites[static_cast<size_t>(&at - P.code.data())].node);
-    Value result = f.call(builtinArguments_, call->args);
+    Value result = f.call(scratch, call->args);
     if (result.isNone()) throw messages::noResult(*call, call->name);
     r.place(at.a) = std::move(result);
 }
 
-[[gnu::noinline]] void write(const Instruction& at, const Prototype& P, const Value* R, const RunOptions& options_) {
+[[gnu::noinline]] void write(const Instruction& at, const Prototype& P, const Value* R, const RunOptions& options) {
     auto* node = static_cast<WriteAST*>(P.writes[at.a]);
     const std::span<const Value> items(R + at.c, at.d);
     if (node->annotationKind == AnnotationKind::Results) {
         std::vector<ResultRow> rows;
         for (size_t i = 0; i < items.size(); ++i) {
             auto* variable = node->args[i]->as<VariableAST>();
-            rows.emplace_back(variable ? variable->name : std::u16string(), valueText(items[i], options_.formatNumber));
+            rows.emplace_back(variable ? variable->name : std::u16string(), valueText(items[i], options.formatNumber));
         }
-        if (options_.results) options_.results(rows);
+        if (options.results) options.results(rows);
     } else {
         const WrittenLine line =
-            writtenLine(items, options_.formatNumber, options_.numericSpacing, options_.continueAfterSpace);
-        if (options_.writeLayout)
-            options_.writeLayout(line.joined, line.endsLine);
-        else if (options_.write)
-            options_.write(line.parts);
+            writtenLine(items, options.formatNumber, options.numericSpacing, options.continueAfterSpace);
+        if (options.writeLayout)
+            options.writeLayout(line.joined, line.endsLine);
+        else if (options.write)
+            options.write(line.parts);
     }
 }
 
 // a ← the value typed for reads[b]; false when nothing was typed yet.
-[[gnu::noinline]] bool read(const Instruction& at, const Prototype& P, Value* R, const RunOptions& options_,
-                           std::unordered_map<std::u16string, const KUVType*>& inferredReadTypes_) {
+[[gnu::noinline]] bool read(const Instruction& at, const Prototype& P, Value* R, const RunOptions& options,
+                           std::unordered_map<std::u16string, const KUVType*>& inferredReadTypes) {
     const ReadSite& r = P.reads[at.b];
-    const bool data = r.data && options_.readData;
-    if (!data && !options_.read) throw messages::internal(u"No input available");
-    std::optional<std::u16string> typed = data ? options_.readData(r.target) : options_.read(r.target);
+    const bool data = r.data && options.readData;
+    if (!data && !options.read) throw messages::internal(u"No input available");
+    std::optional<std::u16string> typed = data ? options.readData(r.target) : options.read(r.target);
     if (!typed) return false;
     const KUVType* expected = r.expected;
-    if (options_.autoReadVariables && options_.autoReadVariables->count(r.folded)) {
-        auto [it, fresh] = inferredReadTypes_.try_emplace(r.folded, nullptr);
+    if (options.autoReadVariables && options.autoReadVariables->count(r.folded)) {
+        auto [it, fresh] = inferredReadTypes.try_emplace(r.folded, nullptr);
         if (fresh) it->second = inferredReadClass(*typed);
         expected = it->second;
     }
