@@ -204,7 +204,7 @@ VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
 VM::~VM() = default;
 
 // Pushing and popping frames: inline in the loop, which calls and returns.
-[[gnu::always_inline]] inline VM::Frame& VM::push(const Prototype& proto, const AST* call, Frame* caller) {
+[[gnu::always_inline]] inline VM::Frame& VM::push(const Prototype& proto, Frame* caller) {
     Frame& f = caller && caller->callee ? *caller->callee : makeFrame(caller);
     f.proto = &proto;
     Value* registers = proto.number < f.blocks.size() ? f.blocks[proto.number].get() : nullptr;
@@ -213,16 +213,30 @@ VM::~VM() = default;
     for (const auto& [slot, value] : proto.constantSlots) registers[slot] = value;
     for (const auto& [slot, type] : proto.arraySlots) registers[slot] = createDefaultValue(type);
     f.caller = caller;
-    f.activation.scope = proto.scope;
-    f.activation.declaration = proto.declaration;
-    f.activation.slots = {registers, proto.variableCount};
-    f.activation.caller = caller ? &caller->activation : nullptr;
-    f.activation.call = call;
     f.activation.serial = activations_++;
     f.pc = proto.code.data();
-    f.call = call;
+    if (shown_ > depth_) shown_ = depth_;
     ++depth_;
     return f;
+}
+
+// The node of the call that the frame `caller` is making.
+const AST* VM::callNode(const Frame& caller) {
+    const Prototype& p = *caller.proto;
+    return p.sites[static_cast<size_t>(caller.pc - 1 - p.code.data())].node;
+}
+
+void VM::showActivations() {
+    for (; shown_ < depth_; ++shown_) {
+        Frame& f = *frames_[shown_];
+        const Prototype& p = *f.proto;
+        Activation& a = f.activation;
+        a.scope = p.scope;
+        a.declaration = p.declaration;
+        a.slots = {f.base, p.variableCount};
+        a.caller = f.caller ? &f.caller->activation : nullptr;
+        a.call = f.caller ? callNode(*f.caller) : nullptr;
+    }
 }
 
 // The frame above `caller` (the main program's without one), made on the first call that reaches
@@ -267,8 +281,6 @@ Value* VM::makeBlock(Frame& f, const Prototype& proto) {
 [[gnu::always_inline]] inline void VM::pop(Frame& f) {
     --depth_;
     for (Value *v = f.base, *end = v + f.proto->variableCount; v != end; ++v) v->reset();
-    f.activation.returnValue.reset();
-    f.activation.slots = {};
 }
 
 namespace {
@@ -354,7 +366,7 @@ RunStatus VM::resume() {
     switch (stage_) {
         case Stage::Start:
             stage_ = Stage::Running;
-            push(program_->main(), nullptr, nullptr);
+            push(program_->main(), nullptr);
             // The program's own visit comes before its activation is shown: no activation, depth 0.
             if (*armed_ && options_.interceptor(programNode_, nullptr, 0, std::nullopt)) return RunStatus::Paused;
             return runSlices();
@@ -382,13 +394,13 @@ RunStatus VM::runSlices() {
 #define KUV_TARGET(field) (ip + static_cast<int32_t>(ip->field))
 #define KUV_CHECK(v, which) \
     if ((v).isNone()) [[unlikely]] uninitialised(KUV_SITE.operands[which])
-// Reloads the running frame's registers after a call or a return.
-#define KUV_ENTER_FRAME()                       \
-    do {                                        \
-        F = frames_[depth_ - 1].get();          \
-        P = F->proto;                           \
-        ip = F->pc;                             \
-        R = F->base;                            \
+// Makes `frame` the running frame (after a call or a return).
+#define KUV_ENTER_FRAME(frame) \
+    do {                       \
+        F = (frame);           \
+        P = F->proto;          \
+        ip = F->pc;            \
+        R = F->base;           \
     } while (0)
 
 // Jumps to `target`. A jump back (a loop's next pass) spends one unit of the slice; when the slice
@@ -426,7 +438,7 @@ RunStatus VM::run() {
     const Instruction* ip;
     Value* R;
     Value* G = frames_[0]->base;
-    KUV_ENTER_FRAME();
+    KUV_ENTER_FRAME(frames_[depth_ - 1].get());
     ConditionLatch* const latch = options_.conditions;
 #if KUV_THREADED
     static const void* const dispatch[] = {
@@ -640,6 +652,7 @@ RunStatus VM::run() {
                 if (*armed_) [[unlikely]] {
                     const OfferPoint& o = P->offers[ip->a];
                     F->pc = ip + 1;
+                    showActivations();
                     if (options_.interceptor(o.node, &F->activation, static_cast<int>(depth_), o.line))
                         return RunStatus::Paused;
                 }
@@ -732,20 +745,18 @@ RunStatus VM::run() {
                 const Instruction& call = *ip;
                 F->pc = ip + 1;
                 const Prototype& proto = *P->callees[call.b];
-                Frame& callee = push(proto, KUV_SITE.node, F);
-                callee.argumentBase = call.c;
-                callee.argumentCount = call.d;
-                callee.resultRegister = call.a;
+                Frame& callee = push(proto, F);
                 // Where no offer comes first, the call binds at once.
                 if (proto.code.front().op == Op::Bind) {
                     bind(callee, call.c, call.d);
                     ++callee.pc;
                 }
-                KUV_ENTER_FRAME();
+                KUV_ENTER_FRAME(&callee);
                 KUV_NEXT;
             }
             KUV_CASE(Bind): {
-                bind(*F, F->argumentBase, F->argumentCount);
+                const Instruction& call = F->caller->pc[-1];
+                bind(*F, call.c, call.d);
                 ++ip;
                 KUV_NEXT;
             }
@@ -757,24 +768,24 @@ RunStatus VM::run() {
                 KUV_NEXT;
             }
             KUV_CASE(Return): {
+                Frame* caller = F->caller;
+                const Instruction& call = caller->pc[-1];
                 if (P->function) {
-                    Value result = std::move(F->activation.returnValue);
-                    const AST* call = F->call;
-                    const Operand target = F->resultRegister;
-                    pop(*F);
-                    KUV_ENTER_FRAME();
+                    Value& result = F->activation.returnValue;
                     if (result.isNone()) [[unlikely]]
-                        noResult(call);
-                    KUV_PLACE(target) = std::move(result);
+                        noResult(callNode(*caller));
+                    Value& target = isGlobalOperand(call.a) ? G[call.a - kGlobalTag] : caller->base[static_cast<int32_t>(call.a)];
+                    target = std::move(result);
+                    result.reset();
                 } else {
                     // The parameters go back to the caller's argument registers, whence its
                     // write-back instructions take them.
-                    Value* arguments = F->caller->base + F->argumentBase;
+                    Value* arguments = caller->base + call.c;
                     const uint32_t* parameters = P->parameters.data();
-                    for (size_t i = 0, n = F->argumentCount; i < n; ++i) arguments[i] = R[parameters[i]];
-                    pop(*F);
-                    KUV_ENTER_FRAME();
+                    for (size_t i = 0, n = call.d; i < n; ++i) arguments[i] = std::move(R[parameters[i]]);
                 }
+                pop(*F);
+                KUV_ENTER_FRAME(caller);
                 KUV_NEXT;
             }
             KUV_CASE(CallBuiltin): {

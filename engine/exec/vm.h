@@ -48,7 +48,10 @@ public:
     // Activations entered and not left: 0 before the program starts, 1 in the main program.
     int depth() const { return static_cast<int>(depth_); }
     // The running activation (null before the program starts and after it ends).
-    const Activation* activation() const { return depth_ ? &frames_[depth_ - 1]->activation : nullptr; }
+    const Activation* activation() {
+        showActivations();
+        return depth_ ? &frames_[depth_ - 1]->activation : nullptr;
+    }
 
 private:
     struct Frame {
@@ -58,14 +61,13 @@ private:
         // here; the variables of a block not in use hold no value.
         std::vector<std::unique_ptr<Value[]>> blocks;  // by prototype number
         Value* base = nullptr;
-        Frame* caller = nullptr;              // the frame below (null for the main program)
+        Frame* caller = nullptr;  // the frame below (null for the main program)
+        // Where the frame goes on (while it is suspended or calling). While it calls, the call
+        // instruction is the one before: its operands name the arguments and the result's place.
+        const Instruction* pc = nullptr;
+        Frame* callee = nullptr;  // the frame above, once made
+        // What a debugger sees of the frame: filled in only when one looks (showActivations).
         Activation activation;
-        const Instruction* pc = nullptr;  // where the frame goes on (while it is suspended or calling)
-        Frame* callee = nullptr;          // the frame above, once made
-        Operand argumentBase = 0;  // the caller's argument registers
-        Operand argumentCount = 0;
-        Operand resultRegister = 0;  // functions: where the caller wants the result
-        const AST* call = nullptr;
     };
     enum class Stage : uint8_t { Start, Running, Finished };
 
@@ -76,11 +78,15 @@ private:
     RunStatus runSlices();
     RunStatus run();
     bool sliceEnded_ = false;
-    Frame& push(const Prototype& proto, const AST* call, Frame* caller);
+    Frame& push(const Prototype& proto, Frame* caller);
     Frame& makeFrame(Frame* caller);
     static Value* makeBlock(Frame& f, const Prototype& proto);
     void pop(Frame& f);
     static void bind(Frame& f, Operand base, Operand count);
+    // Brings the activations of frames_[shown_ … depth_) up to date: a call only records what
+    // it must, and the activations are filled in when a debugger or a host looks at them.
+    void showActivations();
+    static const AST* callNode(const Frame& caller);
 
     ProgramAST* programNode_;
     RunOptions options_;
@@ -88,6 +94,7 @@ private:
     // frames_[0 … depth_) live; the rest are kept for reuse.
     std::vector<std::unique_ptr<Frame>> frames_;
     size_t depth_ = 0;
+    size_t shown_ = 0;  // frames_[0 … shown_) have their activations up to date
     uint64_t activations_ = 0;
     Stage stage_ = Stage::Start;
     const bool* armed_ = nullptr;
