@@ -111,11 +111,14 @@ enum class Op : uint8_t {
     GetElement2,
     SetElement1,
     SetElement2,
-    // Calls: arguments in registers c …, of which the first d (no more than the callee has
-    // parameters) are bound.
-    CallFunction,   // a ← callees[b](…)
-    CallBuiltin,    // a ← builtins[b](the d arguments)
-    CallProcedure,  // callees[b](…); after it, registers c … hold the parameters to write back
+    // Calls of functions: arguments in registers c …, of which the first d (no more than the
+    // callee has parameters) are bound.
+    CallFunction,  // a ← callees[b](…)
+    CallBuiltin,   // a ← builtins[b](the d arguments)
+    // callees[b](…), binding d arguments (no more than it has parameters): arguments[c + i] is
+    // the register of argument i, arguments[c + d + i] the register its parameter is written
+    // back to on return (kNoOperand: none), from the last to the first.
+    CallProcedure,
     Bind,           // the parameters ← the caller's arguments (procedures: arrays copied)
     SetResult,      // the function's result ← b
     Return,
@@ -232,6 +235,7 @@ struct Prototype {
     std::vector<AST*> writes;                 // the WriteAST nodes
     std::vector<KUVError> failures;           // raised as they are
     std::vector<const Prototype*> callees;    // user subprograms called from here
+    std::vector<Operand> arguments;           // the procedure calls' argument lists
     std::vector<CallableObject*> builtins;    // built-in functions called from here
 };
 

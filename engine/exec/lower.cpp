@@ -538,37 +538,64 @@ private:
         }
         const Prototype& callee = *found->second;
         const size_t n = node->args.size();
-        const Operand base = top_;
+        const size_t bound = std::min(n, callee.parameters.size());
+        // The call's arguments are read from registers named in the prototype's argument list,
+        // and its parameters written back to registers named there too. A variable of the
+        // running frame is named itself ("direct") where nothing can tell the difference: no
+        // element among the arguments (whose write-back re-reads indexes and may fail, so that
+        // every write-back must keep its own place in order) and no function called by an
+        // argument (which may change a program variable passed before it). Anything else is
+        // read into a temporary, and written back from it by the instructions after the call.
+        const bool direct = std::none_of(node->args.begin(), node->args.end(), [](AST* arg) {
+            return arg->as<ArrayAccessAST>() || containsCall(arg);
+        });
+        const auto list = static_cast<Operand>(p_->arguments.size());
+        // sources of the bound arguments first, then their write-back targets (kNoOperand: none)
+        p_->arguments.resize(p_->arguments.size() + 2 * bound, kNoOperand);
+        const Operand targets = list + static_cast<Operand>(bound);
+        std::vector<bool> written(bound, false);  // the write-back instructions after the call
         for (size_t i = 0; i < n; ++i) {
-            const Operand t = temp();
             AST* arg = node->args[i];
             auto* variable = arg->as<VariableAST>();
+            auto* vs = variable && variable->resolvedSymbol ? variable->resolvedSymbol->as<VariableSymbol>() : nullptr;
+            const bool target = i < bound && vs && !vs->isConstant;
+            Operand source;
             if (auto slot = variable ? slotOf(variable->resolvedSymbol, variable->resolvedScope) : std::nullopt) {
-                emit(Op::Move, t, *slot);  // read without the check: no value binds nothing
+                if (direct && !isGlobalOperand(*slot)) {
+                    source = *slot;
+                    if (target) p_->arguments[targets + i] = *slot;
+                } else {
+                    source = temp();
+                    emit(Op::Move, source, *slot);  // read without the check: no value binds nothing
+                    if (target) p_->arguments[targets + i] = source, written[i] = true;
+                }
             } else if (auto* element = arg->as<ArrayAccessAST>()) {
-                if (auto site = elementSite(element))
-                    emit(Op::GetElementUnchecked, t, *site, 0, 0, Site{element});
+                source = temp();
+                if (auto site = elementSite(element)) emit(Op::GetElementUnchecked, source, *site, 0, 0, Site{element});
+                if (i < bound) p_->arguments[targets + i] = source, written[i] = true;
             } else {
-                into(arg, t);
+                source = temp();
+                into(arg, source);
             }
-            top_ = t + 1;
+            if (i < bound) p_->arguments[list + i] = source;
+            if (source >= p_->variableCount) top_ = source + 1;
         }
         p_->callees.push_back(&callee);
-        const size_t bound = std::min(n, callee.parameters.size());
-        emit(Op::CallProcedure, 0, static_cast<Operand>(p_->callees.size() - 1), base, static_cast<Operand>(bound),
+        emit(Op::CallProcedure, 0, static_cast<Operand>(p_->callees.size() - 1), list, static_cast<Operand>(bound),
              Site{node});
         // The program's variables are within reach of every procedure (and of the procedures it
         // calls, whose write-backs can leave one without a value).
         if (p_->declaration == program_) forgetAssignments();
-        // Write-back, from the last parameter to the first: variables as they are, elements at
-        // their indexes evaluated again.
+        for (size_t k = 0; k < bound; ++k)
+            if (const Operand slot = p_->arguments[targets + k]; slot != kNoOperand && !written[k]) assign(slot, false);
+        // Write-back from temporaries, from the last parameter to the first: variables as they
+        // are, elements at their indexes evaluated again.
         for (size_t k = bound; k-- > 0;) {
+            if (!written[k]) continue;
             AST* arg = node->args[k];
-            const Operand value = base + static_cast<Operand>(k);
+            const Operand value = p_->arguments[targets + k];
             if (auto* variable = arg->as<VariableAST>()) {
-                auto* vs = variable->resolvedSymbol ? variable->resolvedSymbol->as<VariableSymbol>() : nullptr;
-                if (!vs || vs->isConstant) continue;
-                if (auto slot = slotOf(vs, variable->resolvedScope)) {
+                if (auto slot = slotOf(variable->resolvedSymbol, variable->resolvedScope)) {
                     emit(Op::Move, *slot, value);
                     assign(*slot, false);
                 }
@@ -579,6 +606,13 @@ private:
                 top_ = mark;
             }
         }
+    }
+
+    // Whether evaluating the expression calls a function.
+    static bool containsCall(const AST* node) {
+        if (node->as<FunctionCallAST>()) return true;
+        return std::any_of(node->children.begin(), node->children.end(),
+                           [](const AST* child) { return child && containsCall(child); });
     }
 
     void write(WriteAST* node) {

@@ -259,20 +259,30 @@ Value* VM::makeBlock(Frame& f, const Prototype& proto) {
     return values + constants;
 }
 
-// The parameters of the frame's call ← the arguments waiting in the caller's registers from
-// `base` on: a function shares them, a procedure works on copies of arrays. An argument without
-// a value binds nothing.
-[[gnu::always_inline]] inline void VM::bind(Frame& f, Operand base, Operand count) {
-    Value* arguments = f.caller->base + base;
+// The parameters of the frame's call ← its arguments: a function takes them from the caller's
+// registers from c on (temporaries, which it shares), a procedure copies them from the caller's
+// registers its argument list names, with copies of arrays of its own. An argument without a
+// value binds nothing.
+[[gnu::always_inline]] inline void VM::bind(Frame& f, const Instruction& call) {
     const uint32_t* parameters = f.proto->parameters.data();
     Value* R = f.base;
-    for (size_t i = 0; i < count; ++i) {
-        Value& argument = arguments[i];
-        Value& parameter = R[parameters[i]];
-        if (f.proto->function)
-            parameter = std::move(argument);
-        else if (!argument.isNone())
-            parameter = argument.isArray() ? deepCopy(argument) : std::move(argument);
+    const Frame& caller = *f.caller;
+    if (f.proto->function) {
+        Value* arguments = caller.base + call.c;
+        for (size_t i = 0; i < call.d; ++i) R[parameters[i]] = std::move(arguments[i]);
+        return;
+    }
+    const Operand* sources = caller.proto->arguments.data() + call.c;
+    for (size_t i = 0; i < call.d; ++i) {
+        const Value& argument = caller.base[static_cast<int32_t>(sources[i])];
+        if (argument.object()) [[unlikely]] {
+            if (argument.isArray())
+                R[parameters[i]] = deepCopy(argument);
+            else
+                R[parameters[i]] = argument;
+        } else if (!argument.isNone()) {
+            R[parameters[i]] = argument;
+        }
     }
 }
 
@@ -748,15 +758,14 @@ RunStatus VM::run() {
                 Frame& callee = push(proto, F);
                 // Where no offer comes first, the call binds at once.
                 if (proto.code.front().op == Op::Bind) {
-                    bind(callee, call.c, call.d);
+                    bind(callee, call);
                     ++callee.pc;
                 }
                 KUV_ENTER_FRAME(&callee);
                 KUV_NEXT;
             }
             KUV_CASE(Bind): {
-                const Instruction& call = F->caller->pc[-1];
-                bind(*F, call.c, call.d);
+                bind(*F, F->caller->pc[-1]);
                 ++ip;
                 KUV_NEXT;
             }
@@ -778,11 +787,12 @@ RunStatus VM::run() {
                     target = std::move(result);
                     result.reset();
                 } else {
-                    // The parameters go back to the caller's argument registers, whence its
-                    // write-back instructions take them.
-                    Value* arguments = caller->base + call.c;
+                    // Write-back, from the last parameter to the first (of one variable passed
+                    // twice, the first parameter's value stays).
+                    const Operand* targets = caller->proto->arguments.data() + call.c + call.d;
                     const uint32_t* parameters = P->parameters.data();
-                    for (size_t i = 0, n = call.d; i < n; ++i) arguments[i] = std::move(R[parameters[i]]);
+                    for (size_t i = call.d; i-- > 0;)
+                        if (targets[i] != kNoOperand) caller->base[targets[i]] = std::move(R[parameters[i]]);
                 }
                 pop(*F);
                 KUV_ENTER_FRAME(caller);

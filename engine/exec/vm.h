@@ -82,7 +82,7 @@ private:
     Frame& makeFrame(Frame* caller);
     static Value* makeBlock(Frame& f, const Prototype& proto);
     void pop(Frame& f);
-    static void bind(Frame& f, Operand base, Operand count);
+    static void bind(Frame& f, const Instruction& call);
     // Brings the activations of frames_[shown_ … depth_) up to date: a call only records what
     // it must, and the activations are filled in when a debugger or a host looks at them.
     void showActivations();

@@ -197,5 +197,30 @@ TEST(Machine, ProgramConstantsInsideSubprograms) {
     EXPECT_EQ(out, "1049\n1074\n");
 }
 
+TEST(Machine, ProcedureArgumentsAreReadWhereTheyStand) {
+    // Π prints its parameters and changes the first and the last. A function called by a later
+    // argument changes a program variable passed before it (which binds its value from before the
+    // call); one variable passed twice keeps the first parameter's value; a text parameter comes
+    // back; a procedure passes its own locals and the program's variables.
+    const std::string out = outcome(
+        "ΠΡΟΓΡΑΜΜΑ Ορίσματα\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: Χ, Ψ\n  ΧΑΡΑΚΤΗΡΕΣ: Σ\nΑΡΧΗ\n  Χ <- 1\n  Ψ <- 2\n"
+        "  ΚΑΛΕΣΕ Π(Χ, Φ(5), Ψ)\n  ΓΡΑΨΕ Χ, Ψ\n  ΚΑΛΕΣΕ Π(Ψ, 0, Ψ)\n  ΓΡΑΨΕ Ψ\n"
+        "  Σ <- 'α'\n  ΚΑΛΕΣΕ Κείμενο(Σ)\n  ΓΡΑΨΕ Σ\n  ΚΑΛΕΣΕ Ρ()\n  ΓΡΑΨΕ Χ, Ψ\nΤΕΛΟΣ_ΠΡΟΓΡΑΜΜΑΤΟΣ\n"
+        "ΔΙΑΔΙΚΑΣΙΑ Π(α, β, γ)\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: α, β, γ\nΑΡΧΗ\n  ΓΡΑΨΕ α, β, γ\n  α <- α + 10\n"
+        "  γ <- γ + 20\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"
+        "ΣΥΝΑΡΤΗΣΗ Φ(κ): ΑΚΕΡΑΙΑ\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: κ\nΑΡΧΗ\n  Χ <- 100\n  Ψ <- 200\n  Φ <- κ\n"
+        "ΤΕΛΟΣ_ΣΥΝΑΡΤΗΣΗΣ\n"
+        "ΔΙΑΔΙΚΑΣΙΑ Κείμενο(τ)\nΜΕΤΑΒΛΗΤΕΣ\n  ΧΑΡΑΚΤΗΡΕΣ: τ\nΑΡΧΗ\n  ΑΝ τ = 'α' ΤΟΤΕ\n    τ <- 'β'\n"
+        "  ΤΕΛΟΣ_ΑΝ\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n"
+        "ΔΙΑΔΙΚΑΣΙΑ Ρ()\nΜΕΤΑΒΛΗΤΕΣ\n  ΑΚΕΡΑΙΕΣ: λ\nΑΡΧΗ\n  λ <- 7\n  ΚΑΛΕΣΕ Π(λ, Χ, λ)\n  ΓΡΑΨΕ λ\n"
+        "  ΚΑΛΕΣΕ Π(Χ, λ, Χ)\nΤΕΛΟΣ_ΔΙΑΔΙΚΑΣΙΑΣ\n");
+    EXPECT_EQ(out,
+              "1 5 200\n11 220\n"      // Φ ran after Χ was read, before Ψ was
+              "220 0 220\n230\n"       // Ψ twice: the first parameter's value stays
+              "β\n"                     // the text comes back
+              "7 11 7\n17\n11 17 11\n"  // a local twice; the program's variable from a procedure
+              "21 230\n");
+}
+
 }  // namespace
 }  // namespace kuv
