@@ -213,6 +213,15 @@ public:
     }
     // A number's value changed in place, its class kept (a number holds no object).
     void changeNumber(double n) { number_ = n; }
+    // The machine's quick paths, which leave anything holding an object to the general ones: a
+    // copy or a store there counts no references and calls nothing.
+    bool holdsObject() const { return object_.get() != nullptr; }
+    void putNumber(const KUVType* t, double n) { type_ = t, number_ = n; }  // this holds no object
+    void forget() { type_ = nullptr; }   // "no value", keeping any object for reset() to release
+    void copyPlain(const Value& from) {  // neither holds an object
+        type_ = from.type_;
+        std::memcpy(&number_, &from.number_, sizeof number_);
+    }
     Value(const KUVType* t, bool b) : type_(t), boolean_(b) {}
     Value(const KUVType* t, Ref<RefCounted> obj) : type_(t), number_(0), object_(std::move(obj)) {}
     const Ref<RefCounted>& object() const { return object_; }

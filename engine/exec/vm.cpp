@@ -203,21 +203,57 @@ VM::VM(ProgramAST* program, SymbolScope& root, RunOptions options)
 
 VM::~VM() = default;
 
-// Pushing and popping frames: inline in the loop, which calls and returns.
+// Pushing and popping frames: inline in the loop, which calls and returns. A call finds its
+// frame and block made by an earlier call at its depth, and nothing to set up but the frame's
+// fields; the rest is out of line.
 [[gnu::always_inline]] inline VM::Frame& VM::push(const Prototype& proto, Frame* caller) {
-    Frame& f = caller && caller->callee ? *caller->callee : makeFrame(caller);
+    Frame* f = caller->callee;
+    Value* registers;
+    if (!f || !(registers = f->registers[proto.number]) || proto.setsUp) [[unlikely]]
+        return pushNew(proto, caller);
+    enter(*f, proto, caller, registers);
+    return *f;
+}
+
+[[gnu::always_inline]] inline void VM::enter(Frame& f, const Prototype& proto, Frame* caller, Value* registers) {
     f.proto = &proto;
-    Value* registers = proto.number < f.blocks.size() ? f.blocks[proto.number].get() : nullptr;
-    registers = registers ? registers + proto.constants.size() : makeBlock(f, proto);
     f.base = registers;
-    for (const auto& [slot, value] : proto.constantSlots) registers[slot] = value;
-    for (const auto& [slot, type] : proto.arraySlots) registers[slot] = createDefaultValue(type);
     f.caller = caller;
     f.activation.serial = activations_++;
     f.pc = proto.code.data();
     if (shown_ > depth_) shown_ = depth_;
     ++depth_;
-    return f;
+}
+
+// A push that makes the frame (on the first call that reaches its depth) or the block (on the
+// prototype's first call there, with its constants in place), or sets up constant and array
+// slots. The main program's frame has no caller.
+[[gnu::noinline]] VM::Frame& VM::pushNew(const Prototype& proto, Frame* caller) {
+    Frame* f = caller ? caller->callee : nullptr;
+    if (!f) {
+        if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
+        f = frames_[depth_].get();
+        if (caller) caller->callee = f;
+        f->blocks.resize(program_->prototypes.size());
+        f->registers.resize(program_->prototypes.size());
+    }
+    Value*& registers = f->registers[proto.number];
+    if (!registers) {
+        const size_t constants = proto.constants.size();
+        auto& block = f->blocks[proto.number];
+        block = std::make_unique<Value[]>(constants + proto.registerCount);
+        for (size_t i = 0; i < constants; ++i) block[constants - 1 - i] = proto.constants[i];
+        registers = block.get() + constants;
+    }
+    enter(*f, proto, caller, registers);
+    setUp(*f);
+    return *f;
+}
+
+// The slots of the frame's constants hold their values, its arrays new empty storage.
+void VM::setUp(const Frame& f) {
+    for (const auto& [slot, value] : f.proto->constantSlots) f.base[slot] = value;
+    for (const auto& [slot, type] : f.proto->arraySlots) f.base[slot] = createDefaultValue(type);
 }
 
 // The node of the call that the frame `caller` is making.
@@ -239,57 +275,51 @@ void VM::showActivations() {
     }
 }
 
-// The frame above `caller` (the main program's without one), made on the first call that reaches
-// its depth.
-VM::Frame& VM::makeFrame(Frame* caller) {
-    if (depth_ == frames_.size()) frames_.push_back(std::make_unique<Frame>());
-    Frame& f = *frames_[depth_];
-    if (caller) caller->callee = &f;
-    return f;
-}
-
-// The frame's block for the prototype, made with the constants on its first call at this depth;
-// its registers.
-Value* VM::makeBlock(Frame& f, const Prototype& proto) {
-    const size_t constants = proto.constants.size();
-    if (f.blocks.size() <= proto.number) f.blocks.resize(proto.number + 1);
-    f.blocks[proto.number] = std::make_unique<Value[]>(constants + proto.registerCount);
-    Value* values = f.blocks[proto.number].get();
-    for (size_t i = 0; i < constants; ++i) values[constants - 1 - i] = proto.constants[i];
-    return values + constants;
-}
-
 // The parameters of the frame's call ← its arguments: a function takes them from the caller's
 // registers from c on (temporaries, which it shares), a procedure copies them from the caller's
 // registers its argument list names, with copies of arrays of its own. An argument without a
-// value binds nothing.
+// value binds nothing (the parameter, like every variable of a block not in use, has none).
+// Parameters hold no object before they are bound: a value without one is copied as it is.
 [[gnu::always_inline]] inline void VM::bind(Frame& f, const Instruction& call) {
     const uint32_t* parameters = f.proto->parameters.data();
     Value* R = f.base;
     const Frame& caller = *f.caller;
     if (f.proto->function) {
         Value* arguments = caller.base + call.c;
-        for (size_t i = 0; i < call.d; ++i) R[parameters[i]] = std::move(arguments[i]);
+        for (size_t i = 0; i < call.d; ++i) {
+            if (!arguments[i].holdsObject()) [[likely]]
+                R[parameters[i]].copyPlain(arguments[i]);
+            else
+                R[parameters[i]] = std::move(arguments[i]);
+        }
         return;
     }
     const Operand* sources = caller.proto->arguments.data() + call.c;
     for (size_t i = 0; i < call.d; ++i) {
         const Value& argument = caller.base[static_cast<int32_t>(sources[i])];
-        if (argument.object()) [[unlikely]] {
-            if (argument.isArray())
-                R[parameters[i]] = deepCopy(argument);
-            else
-                R[parameters[i]] = argument;
-        } else if (!argument.isNone()) {
+        if (!argument.holdsObject()) [[likely]]
+            R[parameters[i]].copyPlain(argument);
+        else if (argument.isArray())
+            R[parameters[i]] = deepCopy(argument);
+        else
             R[parameters[i]] = argument;
-        }
     }
 }
 
 // The variables lose their values for the next call that uses the block. Temporaries are always
-// written before they are read: they keep what they held until then.
-[[gnu::always_inline]] inline void VM::pop(Frame& f) {
+// written before they are read: they keep what they held until then. False where a variable
+// held an object, which releaseVariables() then lets go.
+[[gnu::always_inline]] inline bool VM::pop(Frame& f) {
     --depth_;
+    bool objects = false;
+    for (Value *v = f.base, *end = v + f.proto->variableCount; v != end; ++v) {
+        objects |= v->holdsObject();
+        v->forget();
+    }
+    return !objects;
+}
+
+void VM::releaseVariables(const Frame& f) {
     for (Value *v = f.base, *end = v + f.proto->variableCount; v != end; ++v) v->reset();
 }
 
@@ -376,7 +406,7 @@ RunStatus VM::resume() {
     switch (stage_) {
         case Stage::Start:
             stage_ = Stage::Running;
-            push(program_->main(), nullptr);
+            pushNew(program_->main(), nullptr);
             // The program's own visit comes before its activation is shown: no activation, depth 0.
             if (*armed_ && options_.interceptor(programNode_, nullptr, 0, std::nullopt)) return RunStatus::Paused;
             return runSlices();
@@ -475,38 +505,54 @@ RunStatus VM::run() {
     };
 
 
+// Every handler's quick path ends in its own jump to the next instruction, apart from the
+// general path, and calls nothing on the way (a store over a place that holds an object counts
+// references, which is a call): a WebAssembly engine keeps the loop's state in registers along
+// such a path, where a path that merges with one that calls would reload it from memory.
+
 // A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
 // Two numbers take the quick path (a number is never "no value"); anything else is checked in
 // order: the left operand's value, the right's, the divisor, then the left value's operation.
 #define KUV_ARITHMETIC(Name, function, method, zeroDivisor)                                     \
     KUV_CASE(Name): {                                                                           \
-        const Value& l = KUV_REG(ip->b);                                                      \
-        const Value& r = KUV_REG(ip->c);                                                      \
-        if (isNumberClass(l.type()) && isNumberClass(r.type())) [[likely]] {                    \
+        const Value& l = KUV_REG(ip->b);                                                        \
+        const Value& r = KUV_REG(ip->c);                                                        \
+        Value& to = KUV_REG(ip->a);                                                             \
+        if (isNumberClass(l.type()) && isNumberClass(r.type()) && !to.holdsObject()) [[likely]] { \
             if (!(zeroDivisor).empty() && r.number() == 0) [[unlikely]]                         \
                 failAt(*KUV_SITE.node, zeroDivisor);                                            \
-            store(KUV_REG(ip->a), arithmetic::function(number(l), number(r)));                \
-        } else {                                                                                \
-            KUV_CHECK(l, 0);                                                                    \
-            KUV_CHECK(r, 1);                                                                    \
-            if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0)                      \
-                failAt(*KUV_SITE.node, zeroDivisor);                                            \
-            KUV_REG(ip->a) = l.method(r);                                                     \
+            const Number n = arithmetic::function(number(l), number(r));                        \
+            to.putNumber(n.type, n.value);                                                      \
+            ++ip;                                                                               \
+            KUV_NEXT;                                                                           \
         }                                                                                       \
+        KUV_CHECK(l, 0);                                                                        \
+        KUV_CHECK(r, 1);                                                                        \
+        if (!(zeroDivisor).empty() && r.isNumber() && r.number() == 0)                          \
+            failAt(*KUV_SITE.node, zeroDivisor);                                                \
+        if (isNumberClass(l.type()) && isNumberClass(r.type()))                                 \
+            store(to, arithmetic::function(number(l), number(r)));                              \
+        else                                                                                    \
+            to = l.method(r);                                                                   \
         ++ip;                                                                                   \
         KUV_NEXT;                                                                               \
     }
 // a ← b DIV or MOD a whole literal (divisors[c]).
 #define KUV_BY_LITERAL(Name, compute, method)                                                   \
     KUV_CASE(Name): {                                                                           \
-        const Value& l = KUV_REG(ip->b);                                                      \
+        const Value& l = KUV_REG(ip->b);                                                        \
         const ConstantDivisor& by = P->divisors[ip->c];                                         \
-        if (isNumberClass(l.type())) [[likely]] {                                               \
-            KUV_REG(ip->a).setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by)); \
-        } else {                                                                                \
-            KUV_CHECK(l, 0);                                                                    \
-            KUV_REG(ip->a) = l.method(KUVInteger::make(static_cast<double>(by.divisor())));   \
+        Value& to = KUV_REG(ip->a);                                                             \
+        if (isNumberClass(l.type()) && !to.holdsObject()) [[likely]] {                          \
+            to.putNumber(KUVInteger::type(), arithmetic::compute(l.number(), by));              \
+            ++ip;                                                                               \
+            KUV_NEXT;                                                                           \
         }                                                                                       \
+        KUV_CHECK(l, 0);                                                                        \
+        if (isNumberClass(l.type()))                                                            \
+            to.setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by));              \
+        else                                                                                    \
+            to = l.method(KUVInteger::make(static_cast<double>(by.divisor())));                 \
         ++ip;                                                                                   \
         KUV_NEXT;                                                                               \
     }
@@ -575,18 +621,32 @@ RunStatus VM::run() {
 
     for (;;) {
         switch (ip->op) {
-            KUV_CASE(Move):
-                KUV_REG(ip->a) = KUV_REG(ip->b);
+            KUV_CASE(Move): {
+                Value& to = KUV_REG(ip->a);
+                const Value& from = KUV_REG(ip->b);
+                if (!to.holdsObject() && !from.holdsObject()) [[likely]] {
+                    to.copyPlain(from);
+                    ++ip;
+                    KUV_NEXT;
+                }
+                to = from;
                 ++ip;
                 KUV_NEXT;
+            }
             KUV_CASE(MoveGlobal):
                 KUV_PLACE(ip->a) = KUV_VALUE(ip->b);
                 ++ip;
                 KUV_NEXT;
             KUV_CASE(Load): {
                 const Value& v = KUV_VALUE(ip->b);
+                Value& to = KUV_PLACE(ip->a);
+                if (!v.isNone() && !v.holdsObject() && !to.holdsObject()) [[likely]] {
+                    to.copyPlain(v);
+                    ++ip;
+                    KUV_NEXT;
+                }
                 KUV_CHECK(v, 0);
-                KUV_PLACE(ip->a) = v;
+                to = v;
                 ++ip;
                 KUV_NEXT;
             }
@@ -757,7 +817,7 @@ RunStatus VM::run() {
                 const Prototype& proto = *P->callees[call.b];
                 Frame& callee = push(proto, F);
                 // Where no offer comes first, the call binds at once.
-                if (proto.code.front().op == Op::Bind) {
+                if (proto.bindsAtOnce) {
                     bind(callee, call);
                     ++callee.pc;
                 }
@@ -784,17 +844,30 @@ RunStatus VM::run() {
                     if (result.isNone()) [[unlikely]]
                         noResult(callNode(*caller));
                     Value& target = isGlobalOperand(call.a) ? G[call.a - kGlobalTag] : caller->base[static_cast<int32_t>(call.a)];
-                    target = std::move(result);
-                    result.reset();
+                    if (!target.holdsObject() && !result.holdsObject()) [[likely]] {
+                        target.copyPlain(result);
+                        result.forget();
+                    } else {
+                        target = std::move(result);
+                        result.reset();
+                    }
                 } else {
                     // Write-back, from the last parameter to the first (of one variable passed
                     // twice, the first parameter's value stays).
                     const Operand* targets = caller->proto->arguments.data() + call.c + call.d;
                     const uint32_t* parameters = P->parameters.data();
-                    for (size_t i = call.d; i-- > 0;)
-                        if (targets[i] != kNoOperand) caller->base[targets[i]] = std::move(R[parameters[i]]);
+                    for (size_t i = call.d; i-- > 0;) {
+                        if (targets[i] == kNoOperand) continue;
+                        Value& target = caller->base[targets[i]];
+                        Value& parameter = R[parameters[i]];
+                        if (!target.holdsObject() && !parameter.holdsObject()) [[likely]]
+                            target.copyPlain(parameter);
+                        else
+                            target = std::move(parameter);
+                    }
                 }
-                pop(*F);
+                if (!pop(*F)) [[unlikely]]
+                    releaseVariables(*F);
                 KUV_ENTER_FRAME(caller);
                 KUV_NEXT;
             }
@@ -844,7 +917,7 @@ RunStatus VM::run() {
             KUV_CASE(Fail):
                 fail(P->failures[ip->a]);
             KUV_CASE(Halt):
-                pop(*F);
+                if (!pop(*F)) releaseVariables(*F);
                 stage_ = Stage::Finished;
                 return RunStatus::Done;
             default:

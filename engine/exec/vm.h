@@ -60,6 +60,7 @@ private:
         // called at this depth keeps its own block, constants in place, for the next call of it
         // here; the variables of a block not in use hold no value.
         std::vector<std::unique_ptr<Value[]>> blocks;  // by prototype number
+        std::vector<Value*> registers;                 // of each block (null: none made yet)
         Value* base = nullptr;
         Frame* caller = nullptr;  // the frame below (null for the main program)
         // Where the frame goes on (while it is suspended or calling). While it calls, the call
@@ -79,9 +80,11 @@ private:
     RunStatus run();
     bool sliceEnded_ = false;
     Frame& push(const Prototype& proto, Frame* caller);
-    Frame& makeFrame(Frame* caller);
-    static Value* makeBlock(Frame& f, const Prototype& proto);
-    void pop(Frame& f);
+    Frame& pushNew(const Prototype& proto, Frame* caller);
+    void enter(Frame& f, const Prototype& proto, Frame* caller, Value* registers);
+    static void setUp(const Frame& f);
+    bool pop(Frame& f);
+    [[gnu::noinline]] static void releaseVariables(const Frame& f);
     static void bind(Frame& f, const Instruction& call);
     // Brings the activations of frames_[shown_ … depth_) up to date: a call only records what
     // it must, and the activations are filled in when a debugger or a host looks at them.
