@@ -505,10 +505,12 @@ RunStatus VM::run() {
     };
 
 
-// Every handler's quick path ends in its own jump to the next instruction, apart from the
-// general path, and calls nothing on the way (a store over a place that holds an object counts
-// references, which is a call): a WebAssembly engine keeps the loop's state in registers along
-// such a path, where a path that merges with one that calls would reload it from memory.
+// In WebAssembly a handler's quick path ends in its own jump to the next instruction, apart
+// from the general path, and calls nothing on the way (a store over a place that holds an
+// object releases it, which is a call): the engine keeps the loop's state in registers along
+// such a path, where a path that merges with one that calls reloads it from memory. Natively
+// the compiler lays the calls out of the way itself, and a store may go anywhere.
+#define KUV_QUICK_PLACE(to) (KUV_THREADED || !(to).holdsObject())
 
 // A divisor equal to zero (integer or real) is refused with `zeroDivisor`, when there is one.
 // Two numbers take the quick path (a number is never "no value"); anything else is checked in
@@ -518,11 +520,11 @@ RunStatus VM::run() {
         const Value& l = KUV_REG(ip->b);                                                        \
         const Value& r = KUV_REG(ip->c);                                                        \
         Value& to = KUV_REG(ip->a);                                                             \
-        if (isNumberClass(l.type()) && isNumberClass(r.type()) && !to.holdsObject()) [[likely]] { \
+        if (isNumberClass(l.type()) && isNumberClass(r.type()) && KUV_QUICK_PLACE(to)) [[likely]] {  \
             if (!(zeroDivisor).empty() && r.number() == 0) [[unlikely]]                         \
                 failAt(*KUV_SITE.node, zeroDivisor);                                            \
             const Number n = arithmetic::function(number(l), number(r));                        \
-            to.putNumber(n.type, n.value);                                                      \
+            store(to, n);                                                                       \
             ++ip;                                                                               \
             KUV_NEXT;                                                                           \
         }                                                                                       \
@@ -543,8 +545,8 @@ RunStatus VM::run() {
         const Value& l = KUV_REG(ip->b);                                                        \
         const ConstantDivisor& by = P->divisors[ip->c];                                         \
         Value& to = KUV_REG(ip->a);                                                             \
-        if (isNumberClass(l.type()) && !to.holdsObject()) [[likely]] {                          \
-            to.putNumber(KUVInteger::type(), arithmetic::compute(l.number(), by));              \
+        if (isNumberClass(l.type()) && KUV_QUICK_PLACE(to)) [[likely]] {                       \
+            to.setNumber(KUVInteger::type(), arithmetic::compute(l.number(), by));              \
             ++ip;                                                                               \
             KUV_NEXT;                                                                           \
         }                                                                                       \
@@ -624,7 +626,7 @@ RunStatus VM::run() {
             KUV_CASE(Move): {
                 Value& to = KUV_REG(ip->a);
                 const Value& from = KUV_REG(ip->b);
-                if (!to.holdsObject() && !from.holdsObject()) [[likely]] {
+                if (!KUV_THREADED && !to.holdsObject() && !from.holdsObject()) [[likely]] {
                     to.copyPlain(from);
                     ++ip;
                     KUV_NEXT;
@@ -640,7 +642,7 @@ RunStatus VM::run() {
             KUV_CASE(Load): {
                 const Value& v = KUV_VALUE(ip->b);
                 Value& to = KUV_PLACE(ip->a);
-                if (!v.isNone() && !v.holdsObject() && !to.holdsObject()) [[likely]] {
+                if (!KUV_THREADED && !v.isNone() && !v.holdsObject() && !to.holdsObject()) [[likely]] {
                     to.copyPlain(v);
                     ++ip;
                     KUV_NEXT;
@@ -927,6 +929,7 @@ RunStatus VM::run() {
 }
 
 #undef KUV_ARITHMETIC
+#undef KUV_QUICK_PLACE
 #undef KUV_BY_LITERAL
 #undef KUV_QUICK_GET
 #undef KUV_QUICK_SET
