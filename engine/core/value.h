@@ -216,7 +216,6 @@ public:
     // The machine's quick paths, which leave anything holding an object to the general ones: a
     // copy or a store there counts no references and calls nothing.
     bool holdsObject() const { return object_.get() != nullptr; }
-    void putNumber(const KUVType* t, double n) { type_ = t, number_ = n; }  // this holds no object
     void forget() { type_ = nullptr; }   // "no value", keeping any object for reset() to release
     void copyPlain(const Value& from) {  // neither holds an object
         type_ = from.type_;

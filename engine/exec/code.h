@@ -221,7 +221,6 @@ struct Prototype {
     uint32_t variableCount = 0;  // the scope's slots
     uint32_t registerCount = 0;  // slots and temporaries
     std::vector<uint32_t> parameters;  // slots, header order
-    uint32_t constantCount = 0;        // constants.size(), once lowering is done
     bool bindsAtOnce = false;          // the code starts with Bind: no offer before it
     bool setsUp = false;               // a call sets constant or array slots (below)
     // A fresh frame: constants hold their values, arrays new empty storage.

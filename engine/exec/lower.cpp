@@ -125,7 +125,6 @@ public:
         lowerMain(main);
         for (size_t i = 1; i < out->prototypes.size(); ++i) lowerSubprogram(*out->prototypes[i]);
         for (const auto& proto : out->prototypes) {
-            proto->constantCount = static_cast<uint32_t>(proto->constants.size());
             proto->bindsAtOnce = !proto->code.empty() && proto->code.front().op == Op::Bind;
             proto->setsUp = !proto->constantSlots.empty() || !proto->arraySlots.empty();
         }

@@ -279,7 +279,7 @@ void VM::showActivations() {
 // registers from c on (temporaries, which it shares), a procedure copies them from the caller's
 // registers its argument list names, with copies of arrays of its own. An argument without a
 // value binds nothing (the parameter, like every variable of a block not in use, has none).
-// Parameters hold no object before they are bound: a value without one is copied as it is.
+// Where neither the argument nor the parameter holds an object, the value is copied as it is.
 [[gnu::always_inline]] inline void VM::bind(Frame& f, const Instruction& call) {
     const uint32_t* parameters = f.proto->parameters.data();
     Value* R = f.base;
@@ -287,22 +287,24 @@ void VM::showActivations() {
     if (f.proto->function) {
         Value* arguments = caller.base + call.c;
         for (size_t i = 0; i < call.d; ++i) {
-            if (!arguments[i].holdsObject()) [[likely]]
-                R[parameters[i]].copyPlain(arguments[i]);
+            Value& parameter = R[parameters[i]];
+            if (!arguments[i].holdsObject() && !parameter.holdsObject()) [[likely]]
+                parameter.copyPlain(arguments[i]);
             else
-                R[parameters[i]] = std::move(arguments[i]);
+                parameter = std::move(arguments[i]);
         }
         return;
     }
     const Operand* sources = caller.proto->arguments.data() + call.c;
     for (size_t i = 0; i < call.d; ++i) {
         const Value& argument = caller.base[static_cast<int32_t>(sources[i])];
-        if (!argument.holdsObject()) [[likely]]
-            R[parameters[i]].copyPlain(argument);
+        Value& parameter = R[parameters[i]];
+        if (!argument.holdsObject() && !parameter.holdsObject()) [[likely]]
+            parameter.copyPlain(argument);  // no value over the parameter's none binds nothing
         else if (argument.isArray())
-            R[parameters[i]] = deepCopy(argument);
-        else
-            R[parameters[i]] = argument;
+            parameter = deepCopy(argument);
+        else if (!argument.isNone())
+            parameter = argument;
     }
 }
 
